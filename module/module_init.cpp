@@ -1,0 +1,28 @@
+#include "module/vlancfg.h"
+#include "platform/host.h"
+
+namespace {
+
+struct Hook {
+    const char *name;
+    HookHandler handler;
+};
+
+// Registration order is part of what the host sees.
+constexpr Hook HOOKS[] = {
+    {"setVlanConfig", setVlanConfig},
+    {"getVlanConfig", getVlanConfig},
+    {"setVlan8021Q_Config", setVlan8021Q_Config},
+    {"getVlan8021Q_Config", getVlan8021Q_Config},
+    {"getOtherConfig", getOtherConfig},
+};
+
+}  // namespace
+
+int module_init(void)
+{
+    // A refused registration is the host's business; the module has nothing to undo.
+    for (const Hook &hook : HOOKS)
+        tavo_hook_register(hook.name, hook.handler);
+    return 0;
+}

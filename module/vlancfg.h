@@ -1,0 +1,18 @@
+// What libvlancfg.so exports to the router's web-configuration service: the entry that registers
+// the hooks, the five hook handlers and the wireless station query.
+#pragma once
+
+#define VLANCFG_EXPORT extern "C" __attribute__((visibility("default")))
+
+VLANCFG_EXPORT int module_init(void);
+
+VLANCFG_EXPORT int setVlanConfig(void *conn, void *request, void *replyTo);
+VLANCFG_EXPORT int getVlanConfig(void *conn, void *request, void *replyTo);
+VLANCFG_EXPORT int setVlan8021Q_Config(void *conn, void *request, void *replyTo);
+VLANCFG_EXPORT int getVlan8021Q_Config(void *conn, void *request, void *replyTo);
+VLANCFG_EXPORT int getOtherConfig(void *conn, void *request, void *replyTo);
+
+// Station count of the wireless interface ifname: 0 and *count set on success, -1 (and *count
+// untouched) when there is no socket, the interface is missing or not wireless, or the driver
+// refuses the request.
+VLANCFG_EXPORT int getWlStaNum(const char *ifname, int *count);

@@ -1,0 +1,23 @@
+#include "platform/wan_port.h"
+
+#include "platform/items.h"
+#include "platform/store_access.h"
+
+namespace {
+constexpr int OP_MODE_NO_WAN = 1;
+}
+
+int getWanPortMask()
+{
+    int opMode = 0;
+    readIntItem(MIB_OP_MODE, &opMode);
+    return opMode == OP_MODE_NO_WAN ? 0 : static_cast<int>(portBit(0));
+}
+
+int wanPortIndex(int mask)
+{
+    for (int position = 0; position < PORT_COUNT; ++position)
+        if (static_cast<uint32_t>(mask) == portBit(position))
+            return position;
+    return NO_WAN_PORT;
+}

@@ -1,0 +1,94 @@
+#include "tests/doubles/host_double.h"
+
+#include "tests/doubles/trace.h"
+
+namespace doubles {
+
+namespace {
+int connHandle;
+int requestHandle;
+int replyToHandle;
+
+HostState &state()
+{
+    static HostState hostState;
+    return hostState;
+}
+
+std::string handleNote(void *conn, void *replyTo)
+{
+    return conn == &connHandle && replyTo == &replyToHandle ? "" : " (wrong handles)";
+}
+}  // namespace
+
+HostState &host()
+{
+    return state();
+}
+
+void resetHost()
+{
+    state() = HostState();
+}
+
+int callHook(HookHandler handler, const std::map<std::string, std::string> &fields)
+{
+    state().fields = fields;
+    return handler(&connHandle, &requestHandle, &replyToHandle);
+}
+
+}  // namespace doubles
+
+using doubles::record;
+using doubles::state;
+
+extern "C" {
+
+int tavo_hook_register(const char *name, HookHandler handler)
+{
+    record(std::string("tavo_hook_register ") + name);
+    if (state().refuseRegistrations)
+        return -1;
+    state().hooks.emplace_back(name, handler);
+    return 0;
+}
+
+const char *websGetVar(void *request, const char *name, const char *defaultValue)
+{
+    record(std::string("websGetVar ") + name +
+           (request == &doubles::requestHandle ? "" : " (wrong handles)"));
+    auto field = state().fields.find(name);
+    // std::map keeps its strings in place, so the text stays valid for the whole handler call.
+    return field != state().fields.end() ? field->second.c_str() : defaultValue;
+}
+
+int websGetCfgResponse(void *conn, void *replyTo, const char *text)
+{
+    record("websGetCfgResponse" + doubles::handleNote(conn, replyTo));
+    state().getReplies.emplace_back(text);
+    return 0;
+}
+
+int websSetCfgResponse(void *conn, void *replyTo, const char *first, const char *second)
+{
+    std::string reply = std::string(first) + " " + second;
+    record("websSetCfgResponse " + reply + doubles::handleNote(conn, replyTo));
+    state().setReplies.push_back(reply);
+    return 0;
+}
+
+int ERR_MSG(const char *message)
+{
+    record(std::string("ERR_MSG ") + message);
+    state().messages.emplace_back(message);
+    return 0;
+}
+
+int run_init_script(const char *which)
+{
+    record(std::string("run_init_script ") + which);
+    ++state().runInitScriptCalls;
+    return 0;
+}
+
+}  // extern "C"

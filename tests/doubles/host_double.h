@@ -1,0 +1,29 @@
+// The host framework as the unit tests play it: one request at a time, with known handles.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace doubles {
+
+struct HostState {
+    std::map<std::string, std::string> fields;  // the current request's fields
+    std::vector<std::string> getReplies;         // texts handed to websGetCfgResponse
+    std::vector<std::string> setReplies;         // "first second" handed to websSetCfgResponse
+    std::vector<std::string> messages;           // texts handed to ERR_MSG
+    std::vector<std::pair<std::string, HookHandler>> hooks;  // registrations, in order
+    bool refuseRegistrations = false;
+    int runInitScriptCalls = 0;
+};
+
+HostState &host();
+void resetHost();
+
+// Calls handler as the host would for a request carrying fields. The double checks that the
+// handles come back unchanged; a wrong one is logged as "(wrong handles)".
+int callHook(HookHandler handler, const std::map<std::string, std::string> &fields = {});
+
+}  // namespace doubles

@@ -1,0 +1,107 @@
+#include <stdio.h>
+
+#include "module/vlancfg.h"
+#include "platform/host.h"
+#include "platform/items.h"
+#include "platform/store_access.h"
+#include "platform/wan_port.h"
+#include "vlan/nat_defaults.h"
+#include "vlan/report_text.h"
+
+namespace {
+
+constexpr size_t REPLY_BUFFER_SIZE = 4096;
+constexpr int MAX_VLAN_NUM = 16;
+constexpr int ANY_FORWARD_RULE = -1;
+
+struct ForwardText {
+    int opMode;
+    int forwardRule;
+    const char *text;
+};
+
+// How the page names an entry's forwarding; an operation mode with no row gets the empty text.
+constexpr ForwardText FORWARD_TEXTS[] = {
+    {0, FORWARD_RULE_NAT, "NAT"},
+    {0, FORWARD_RULE_BRIDGE, "Bridge"},
+    {0, ANY_FORWARD_RULE, "Unknown"},
+    {1, ANY_FORWARD_RULE, "Bridge"},
+};
+
+const char *forwardText(int opMode, int forwardRule)
+{
+    for (const ForwardText &rule : FORWARD_TEXTS)
+        if (rule.opMode == opMode &&
+            (rule.forwardRule == ANY_FORWARD_RULE || rule.forwardRule == forwardRule))
+            return rule.text;
+    return "";
+}
+
+// Appends the pieces of every port slot. False when a table entry cannot be read.
+bool appendSlots(ReportText *report, int opMode, int wanPortId, int entryCount)
+{
+    VlanEntry entry = {};
+    for (int slot = 1; slot <= PORT_COUNT; ++slot) {
+        bool found = false;
+        bool wanStop = false;
+        for (int index = 1; index <= entryCount && !wanStop; ++index) {
+            if (!readVlanEntry(index, &entry))
+                return false;
+            // The apply adds the WAN port to every bridge entry after the NAT entry, so in
+            // mode 0 the WAN slot shows only what precedes the first bridge entry.
+            if (opMode == 0 && entry.forwardRule == FORWARD_RULE_BRIDGE && slot == wanPortId) {
+                wanStop = true;
+                continue;
+            }
+            if ((entry.membermask & portBit(slot - 1)) == 0)
+                continue;
+            appendReportText(report,
+                             ",{\"vlan_id_%d\":\"%d\",\"vlan_forward_%d\":\"%s\","
+                             "\"vlan_tag_%d\":\"%d\",\"Enable_%d\":\"1\"}\n",
+                             slot, entry.vid, slot, forwardText(opMode, entry.forwardRule), slot,
+                             entry.taggedmask != 0 ? 1 : 0, slot);
+            found = true;
+        }
+        if (!found && !wanStop)
+            appendReportText(report, ",{\"Enable_%d\":\"0\"}\n", slot);
+    }
+    return true;
+}
+
+}  // namespace
+
+int getVlan8021Q_Config(void *conn, void *, void *replyTo)
+{
+    int opMode = -1;
+    readIntItem(MIB_OP_MODE, &opMode);
+    char buffer[REPLY_BUFFER_SIZE];
+    ReportText report;
+    startReportText(&report, buffer, sizeof buffer);
+    // Unreadable switch and count read as 0: off, and an empty table.
+    int enabled = 0;
+    readIntItem(MIB_VLAN_ENABLED, &enabled);
+    int wanPortId = wanPortIndex(getWanPortMask()) + 1;
+    appendReportText(&report,
+                     "[{\"vlanEnabled\":\"%d\",\"opMode\":\"%d\",\"portNum\":\"%d\","
+                     "\"wanPortId\":\"%d\",\"maxvlannum\":\"%d\",\"default_nat_lan_vid\":\"%d\","
+                     "\"default_nat_wan_vid\":\"%d\"}\n",
+                     enabled, opMode, PORT_COUNT, wanPortId, MAX_VLAN_NUM, DEFAULT_NAT_LAN_VID,
+                     DEFAULT_NAT_WAN_VID);
+    int entryCount = 0;
+    readIntItem(MIB_VLAN_TBL_NUM, &entryCount);
+
+    if (entryCount != 0 && !appendSlots(&report, opMode, wanPortId, entryCount)) {
+        releaseReportText(&report);
+        return -1;
+    }
+    appendReportText(&report, "]");
+    if (report.outOfMemory) {
+        releaseReportText(&report);
+        return -1;
+    }
+    if (entryCount == 0)
+        printf("len:%d,responseStr:%s\n", static_cast<int>(report.length), report.text);
+    websGetCfgResponse(conn, replyTo, report.text);
+    releaseReportText(&report);
+    return 0;
+}
