@@ -1,10 +1,25 @@
 cmake_minimum_required(VERSION 3.25)
-# The module must need only the platform libraries, cJSON and the C library, and export exactly
-# the host entry, the five hook handlers and the station query. Run with -DMODULE=<file> and
+# The module must need only the platform libraries, cJSON and the C library, export exactly the
+# host entry, the five hook handlers and the station query, and call nothing but the platform,
+# cJSON and a few plain C and POSIX functions: no C++ runtime. Run with -DMODULE=<file> and
 # -DREADELF=<readelf>.
 set(allowed_needed libtavolib.so libapmib.so libcjson.so.1 libc.so.6 libc.so.0 libc.so)
 set(expected_exports getOtherConfig getVlan8021Q_Config getVlanConfig getWlStaNum module_init
     setVlan8021Q_Config setVlanConfig)
+
+set(platform_calls tavo_hook_register websGetVar websGetCfgResponse websSetCfgResponse ERR_MSG
+    run_init_script apmib_get apmib_set apmib_update_web)
+# What the module may take from the C library. Any new entry needs a reason: routers ship small C
+# libraries, and an allocating or C++ runtime call would break the embedded budget.
+set(allowed_c_calls
+    printf puts putchar fflush stdout snprintf vsnprintf  # diagnostics and the reports' text
+    memset memcpy strncpy atoi strtol                     # records, request fields
+    malloc realloc free                                   # the long 802.1Q report only
+    socket ioctl close                                    # the station query
+    fork sleep exit _exit)                                # the restart
+# Weak references of the C start-up files, resolved by the C library or left null.
+set(allowed_startup_refs __gmon_start__ _ITM_registerTMCloneTable _ITM_deregisterTMCloneTable
+    __cxa_finalize)
 
 if(NOT READELF)
   set(READELF readelf)
@@ -37,12 +52,23 @@ if(NOT rc EQUAL 0)
 endif()
 string(REPLACE "\n" ";" symbol_lines "${symbols}")
 set(exports)
+set(unexpected_calls)
 foreach(line IN LISTS symbol_lines)
   # Num: Value Size Type Bind Vis Ndx Name: a defined global or weak symbol is an export.
   if(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +[A-Z_]+ +(GLOBAL|WEAK) +[A-Z]+ +([0-9]+|ABS) +([^ @]+)")
     list(APPEND exports ${CMAKE_MATCH_3})
+  elseif(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +[A-Z_]+ +(GLOBAL|WEAK) +[A-Z]+ +UND +([^ @]+)")
+    set(name ${CMAKE_MATCH_2})
+    if(NOT name IN_LIST platform_calls AND NOT name MATCHES "^cJSON_" AND
+       NOT name IN_LIST allowed_c_calls AND NOT name IN_LIST allowed_startup_refs)
+      list(APPEND unexpected_calls ${name})
+    endif()
   endif()
 endforeach()
+if(unexpected_calls)
+  message(FATAL_ERROR "the module calls ${unexpected_calls}, outside the platform, cJSON and "
+                      "the allowed C functions (${allowed_c_calls})")
+endif()
 list(SORT exports)
 message(STATUS "exports: ${exports}")
 if(NOT exports STREQUAL expected_exports)

@@ -23,3 +23,14 @@ install_missing_packages() {
 # What every build of the project needs on the desktop.
 BUILD_PACKAGES=(cmake make g++ gcc binutils pkg-config libcjson-dev googletest libgtest-dev libgmock-dev
     libcpp-httplib-dev libcli11-dev)
+
+# The router's CPU: cross compilers, qemu-user to run their tests, and dpkg-dev for apt-get source
+# (cJSON is built from Debian's source package for both MIPS builds).
+CROSS_PACKAGES=(g++-mipsel-linux-gnu g++-mips-linux-gnu qemu-user dpkg-dev)
+
+# bench/run only: instruction counts, nanoseconds per call, requests per second.
+BENCH_PACKAGES=(valgrind libbenchmark-dev wrk)
+
+# Checks run by hand on the work tree: clang-format -i on every file written, valgrind over the
+# unit tests.
+CHECK_PACKAGES=(clang-format valgrind)

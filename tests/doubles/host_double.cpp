@@ -1,5 +1,8 @@
 #include "tests/doubles/host_double.h"
 
+#include <stdio.h>
+#include <time.h>
+
 #include "tests/doubles/trace.h"
 
 namespace doubles {
@@ -35,6 +38,16 @@ int callHook(HookHandler handler, const std::map<std::string, std::string> &fiel
 {
     state().fields = fields;
     return handler(&connHandle, &requestHandle, &replyToHandle);
+}
+
+void *hookConn()
+{
+    return &connHandle;
+}
+
+void *hookReplyTo()
+{
+    return &replyToHandle;
 }
 
 }  // namespace doubles
@@ -88,6 +101,19 @@ int run_init_script(const char *which)
 {
     record(std::string("run_init_script ") + which);
     ++state().runInitScriptCalls;
+    if (!state().initScriptMarker.empty()) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (FILE *marker = fopen(state().initScriptMarker.c_str(), "a")) {
+            fprintf(marker, "%s %lld.%09ld\n", which, static_cast<long long>(now.tv_sec),
+                    now.tv_nsec);
+            fclose(marker);
+        }
+    }
+    if (state().initScriptPrints) {
+        printf("run_init_script %s\n", which);
+        fflush(stdout);
+    }
     return 0;
 }
 

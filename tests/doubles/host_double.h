@@ -17,6 +17,12 @@ struct HostState {
     std::vector<std::pair<std::string, HookHandler>> hooks;  // registrations, in order
     bool refuseRegistrations = false;
     int runInitScriptCalls = 0;
+    // When set, run_init_script also appends "<which> <seconds>\n" to this file, the seconds
+    // from CLOCK_MONOTONIC, so that a call made in a real child process reaches the test.
+    std::string initScriptMarker;
+    // Plays a runner that reports progress on stdout: run_init_script prints
+    // "run_init_script <which>" and flushes stdout, and with it whatever the process still held.
+    bool initScriptPrints = false;
 };
 
 HostState &host();
@@ -25,5 +31,9 @@ void resetHost();
 // Calls handler as the host would for a request carrying fields. The double checks that the
 // handles come back unchanged; a wrong one is logged as "(wrong handles)".
 int callHook(HookHandler handler, const std::map<std::string, std::string> &fields = {});
+
+// The handles callHook passes, for calling a handler's internal steps as a hook would.
+void *hookConn();
+void *hookReplyTo();
 
 }  // namespace doubles

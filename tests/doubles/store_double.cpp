@@ -110,6 +110,9 @@ int apmib_get(int id, void *value)
     }
     if (id == MIB_VLAN_TBL) {
         auto *bytes = static_cast<uint8_t *>(value);
+        Record request;
+        memcpy(request.data(), bytes, VLAN_ENTRY_SIZE);
+        state().tableReadRequests.push_back(request);
         int index = bytes[0];
         std::string event = op + "[" + std::to_string(index) + "]";
         bool inTable = index >= 1 && index <= static_cast<int>(state().table.size());

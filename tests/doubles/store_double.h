@@ -20,6 +20,8 @@ struct StoreState {
     std::map<int, int> ints;  // integer items; all start at 0
     std::array<uint16_t, NAT_PORT_VID_SLOTS> natPortVids{};
     std::vector<Record> table;
+    // Each MIB_VLAN_TBL read's buffer as the module handed it over, before the store filled it.
+    std::vector<Record> tableReadRequests;
     // Reported by MIB_VLAN_TBL_NUM instead of the table's size (to play a store gone wrong).
     std::optional<int> countOverride;
     std::vector<int> commits;  // the type of each apmib_update_web

@@ -1,0 +1,66 @@
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "devhost/app/command_line.h"
+#include "devhost/app/hook_runner.h"
+#include "devhost/app/modes.h"
+
+namespace devhost {
+
+namespace {
+
+void writeAll(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+int call(const HostOptions &options)
+{
+    // The reply alone goes to stdout; the module's own diagnostic lines go to stderr with the rest.
+    int replyFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    Fields fields;
+    std::string error;
+    for (const std::string &field : options.fields) {
+        std::string name;
+        std::string value;
+        if (!splitField(field, &name, &value)) {
+            fprintf(stderr, "vlancfg-host: field \"%s\": expected NAME=VALUE\n", field.c_str());
+            return 1;
+        }
+        fields[name] = value;
+    }
+    if (!setUpHost(options, &error)) {
+        fprintf(stderr, "vlancfg-host: %s\n", error.c_str());
+        return 1;
+    }
+    HookRunner runner(options.trace);
+    HookOutcome outcome = runner.run(options.hook, fields);
+    for (const std::string &line : takeTrace())
+        fprintf(stderr, "  %s\n", line.c_str());
+    if (outcome.error.empty()) {
+        bool newline = !outcome.body.empty() && outcome.body.back() == '\n';
+        writeAll(replyFd, newline ? outcome.body : outcome.body + "\n");
+    } else {
+        fprintf(stderr, "vlancfg-host: %s\n", outcome.error.c_str());
+    }
+    close(replyFd);
+    // A setter's restart runs a second later in a child: wait for it rather than leave it behind.
+    while (wait(nullptr) > 0) {
+    }
+    return outcome.error.empty() ? 0 : 1;
+}
+
+}  // namespace devhost

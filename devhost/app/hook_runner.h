@@ -1,0 +1,45 @@
+// Runs one hook for one request and turns what the handler did into an HTTP status and a JSON
+// body. A setter is a series of store calls with no lock of its own, so setters run one at a
+// time; getters only read and run side by side.
+#pragma once
+
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "devhost/app/request_fields.h"
+
+namespace devhost {
+
+struct HookOutcome {
+    int status = 200;
+    std::string body;   // a getter's reply text, the setter's result object, or {"error": ...}
+    std::string error;  // empty on success
+};
+
+class HookRunner {
+public:
+    // With trace on, every store call a request makes is kept for takeTrace.
+    explicit HookRunner(bool trace);
+    HookRunner(const HookRunner &) = delete;
+    HookRunner &operator=(const HookRunner &) = delete;
+
+    HookOutcome run(const std::string &hook, const Fields &fields);
+
+    // The current settings, read between setters.
+    std::string settingsText();
+
+    // Hooks named set... change the store; every other hook only reads it.
+    static bool isSetter(const std::string &hook);
+
+private:
+    std::shared_mutex storeUse_;
+};
+
+// The trace lines of the store calls this thread made since the last call.
+std::vector<std::string> takeTrace();
+
+// {"error": message}
+std::string errorBody(const std::string &message);
+
+}  // namespace devhost

@@ -1,0 +1,42 @@
+#include "devhost/app/host_setup.h"
+
+#include "devhost/app/command_line.h"
+#include "devhost/app/module_loader.h"
+#include "devhost/host/host_control.h"
+#include "devhost/store/store_control.h"
+
+namespace devhost {
+
+namespace {
+
+std::string besideStore(const std::string &store, const std::string &name)
+{
+    size_t slash = store.rfind('/');
+    return slash == std::string::npos ? name : store.substr(0, slash + 1) + name;
+}
+
+}  // namespace
+
+std::string defaultModulePath()
+{
+    return VLANCFG_DEFAULT_MODULE;
+}
+
+bool setUpHost(const HostOptions &options, std::string *error)
+{
+    for (const std::string &fault : options.storeFaults)
+        if (!addStoreFault(fault, error))
+            return false;
+    bool opened = options.resetStore ? resetStore(options.store, error)
+                                     : openStore(options.store, error);
+    if (!opened)
+        return false;
+    std::vector<std::string> argv;
+    if (!splitWords(options.restartCommand, &argv, error) ||
+        !setRestartCommand(argv, error))
+        return false;
+    setRestartLog(besideStore(options.store, "restart.log"));
+    return loadModule(options.module.empty() ? defaultModulePath() : options.module, error);
+}
+
+}  // namespace devhost

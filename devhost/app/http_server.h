@@ -1,0 +1,19 @@
+// vlancfg-host's HTTP side: the page at /, the hook list at /api, the current settings at /store
+// and every hook at /api/<hook>; one log line per request on stderr.
+#pragma once
+
+#include <stddef.h>
+
+#include <httplib.h>
+
+#include "devhost/app/hook_runner.h"
+
+namespace devhost {
+
+// The largest body taken. The 802.1Q form, the largest a page sends, is under 2 KB; the HTTP
+// library takes no larger form-encoded body either.
+constexpr size_t MAX_BODY_SIZE = 8192;
+
+void setUpServer(httplib::Server &server, HookRunner &runner);
+
+}  // namespace devhost

@@ -1,0 +1,14 @@
+// The two modes of vlancfg-host. Each returns the process's exit status.
+#pragma once
+
+#include "devhost/app/host_setup.h"
+
+namespace devhost {
+
+// Serves the module over HTTP until SIGINT or SIGTERM.
+int serve(const HostOptions &options);
+
+// One request without a server: the reply on stdout, a failure's message on stderr.
+int call(const HostOptions &options);
+
+}  // namespace devhost

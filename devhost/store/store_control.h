@@ -1,0 +1,30 @@
+// Control side of the development configuration store (libapmib.so): what vlancfg-host and the
+// tests use to open the store file, watch the store calls and make chosen calls fail.
+#pragma once
+
+#include <string>
+
+namespace devhost {
+
+// Loads path, or the defaults when it does not exist; later commits replace path. False, with a
+// message naming the file, the item and the problem, when it cannot be read, does not parse or
+// holds a wrong value, or when its folder cannot take a commit; the store and the file are then
+// left as they were.
+bool openStore(const std::string &path, std::string *error);
+
+// The user asked for a reset: path is replaced by the defaults now and the store opened on it.
+bool resetStore(const std::string &path, std::string *error);
+
+// The current settings, committed or not, in the store file's format.
+std::string currentSettingsText();
+
+// Called on the calling thread after every store call, with one line saying what the call did.
+using StoreTraceHook = void (*)(void *context, const std::string &line);
+void setStoreTraceHook(StoreTraceHook hook, void *context);
+
+// Makes every matching store call fail from now on: "get:NAME", "set:NAME" (NAME an item name
+// such as MIB_VLAN_OPMODE) or "commit". False with a message for anything else.
+bool addStoreFault(const std::string &spec, std::string *error);
+void clearStoreFaults();
+
+}  // namespace devhost

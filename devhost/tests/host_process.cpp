@@ -1,0 +1,214 @@
+#include "devhost/tests/host_process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char **environ;
+
+namespace e2e {
+
+namespace {
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return remove(path);
+}
+
+int statusOf(int raw)
+{
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+pid_t spawnHost(const std::vector<std::string> &args, const std::string &out,
+                const std::string &err, const std::string &cwd)
+{
+    std::vector<std::string> words = {VLANCFG_HOST};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for pid to end within timeout; kills it after that. The exit status, or 128 + signal.
+int reap(pid_t pid, std::chrono::milliseconds timeout)
+{
+    int raw = 0;
+    bool ended = waitFor([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, timeout);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &raw, 0);
+        return -1;
+    }
+    return statusOf(raw);
+}
+
+}  // namespace
+
+TempDir::TempDir()
+{
+    char pattern[] = "/tmp/vlancfg-e2e-XXXXXX";
+    const char *made = mkdtemp(pattern);
+    path_ = made != nullptr ? made : "";
+}
+
+TempDir::~TempDir()
+{
+    if (!path_.empty())
+        nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string &path, const std::string &text, int mode)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+RunResult runHost(const std::vector<std::string> &args, const TempDir &dir,
+                  std::chrono::milliseconds timeout)
+{
+    std::string out = dir.file("run.out");
+    std::string err = dir.file("run.err");
+    RunResult result;
+    pid_t pid = spawnHost(args, out, err, dir.path());
+    if (pid < 0)
+        return result;
+    result.status = reap(pid, timeout);
+    result.out = readFile(out);
+    result.err = readFile(err);
+    return result;
+}
+
+HostProcess::~HostProcess()
+{
+    if (pid_ > 0)
+        stop(SIGKILL);
+}
+
+bool HostProcess::start(const std::vector<std::string> &args, const TempDir &dir)
+{
+    static int started = 0;
+    std::string name = "host" + std::to_string(++started);
+    outPath_ = dir.file(name + ".out");
+    errPath_ = dir.file(name + ".err");
+    std::vector<std::string> words = {"serve", "--listen", "127.0.0.1:0"};
+    words.insert(words.end(), args.begin(), args.end());
+    pid_ = spawnHost(words, outPath_, errPath_, dir.path());
+    if (pid_ < 0)
+        return false;
+    const std::string prefix = "listening on http://127.0.0.1:";
+    int raw = 0;
+    bool ended = false;
+    waitFor(
+        [&] {
+            std::string text = readFile(outPath_);
+            size_t at = text.find(prefix);
+            if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+                port_ = atoi(text.c_str() + at + prefix.size());
+                return true;
+            }
+            ended = waitpid(pid_, &raw, WNOHANG) == pid_;
+            return ended;
+        },
+        std::chrono::seconds(10));
+    if (ended) {
+        exitStatus_ = statusOf(raw);
+        pid_ = -1;
+    }
+    return port_ > 0;
+}
+
+int HostProcess::stop(int sig)
+{
+    if (pid_ <= 0)
+        return exitStatus_;
+    kill(pid_, sig);
+    exitStatus_ = reap(pid_, std::chrono::seconds(10));
+    pid_ = -1;
+    return exitStatus_;
+}
+
+std::string HostProcess::out() const
+{
+    return readFile(outPath_);
+}
+
+std::string HostProcess::err() const
+{
+    return readFile(errPath_);
+}
+
+std::vector<std::string> childrenOf(pid_t pid)
+{
+    std::vector<std::string> children;
+    DIR *proc = opendir("/proc");
+    if (proc == nullptr)
+        return children;
+    while (struct dirent *entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        std::string stat = readFile(std::string("/proc/") + entry->d_name + "/stat");
+        // pid (comm) state ppid ...: comm may hold blanks, so read after its closing parenthesis.
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = '?';
+        int parent = 0;
+        if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == pid)
+            children.push_back(std::string(entry->d_name) + " " + state);
+    }
+    closedir(proc);
+    return children;
+}
+
+}  // namespace e2e

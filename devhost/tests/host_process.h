@@ -1,0 +1,74 @@
+// Runs the real vlancfg-host for the end-to-end tests: in a temporary folder, with its stdout and
+// stderr in files there, on an ephemeral loopback port.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A fresh folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string &path);
+void writeFile(const std::string &path, const std::string &text, int mode = 0644);
+bool fileExists(const std::string &path);
+
+// Polls condition until it holds or timeout passes; true when it held.
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs vlancfg-host with args to its end (at most timeout).
+RunResult runHost(const std::vector<std::string> &args, const TempDir &dir,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+class HostProcess {
+public:
+    HostProcess() = default;
+    ~HostProcess();
+    HostProcess(const HostProcess &) = delete;
+    HostProcess &operator=(const HostProcess &) = delete;
+
+    // Starts "vlancfg-host serve --listen 127.0.0.1:0" with args and waits for its address.
+    // False when it ended instead (see exitStatus, out, err).
+    bool start(const std::vector<std::string> &args, const TempDir &dir);
+    // Sends sig and waits for the end; the exit status, or 128 + signal.
+    int stop(int sig = 15);
+    pid_t pid() const { return pid_; }
+    int port() const { return port_; }
+    int exitStatus() const { return exitStatus_; }
+    std::string out() const;
+    std::string err() const;
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    int exitStatus_ = -1;
+    std::string outPath_;
+    std::string errPath_;
+};
+
+// The children of pid that still exist, zombies included: "1234 Z".
+std::vector<std::string> childrenOf(pid_t pid);
+
+}  // namespace e2e

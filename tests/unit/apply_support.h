@@ -1,0 +1,88 @@
+// What the tests of the apply paths share: the store writes, the list the refresh writes, and
+// stdout captured around one call.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/vlan_entry.h"
+#include "tests/doubles/store_double.h"
+#include "tests/doubles/trace.h"
+
+namespace apply
+{
+
+// Everything but the field fetches and the store reads: what the setter changed and how the
+// request ended.
+inline std::vector<std::string> writesAndEnding()
+{
+    return doubles::eventsStartingWith({"set ", "commit", "fork", "sleep", "run_init_script",
+                                        "_exit", "exit", "websSetCfgResponse", "websGetCfgResponse",
+                                        "ERR_MSG"});
+}
+
+// The whole conversation but the table reads, which only the refresh makes and its own tests
+// follow read by read.
+inline std::vector<std::string> eventsWithoutTableReads()
+{
+    const std::string tableRead = "get MIB_VLAN_TBL[";
+    std::vector<std::string> kept;
+    for (const std::string &event : doubles::events())
+        if (event.compare(0, tableRead.size(), tableRead) != 0)
+            kept.push_back(event);
+    return kept;
+}
+
+// The event of the refresh's write: port slots 0 to 16 at their defaults for opMode (the WAN
+// slot 0 at 8 unless opMode is 1, the others at 9), changed by overrides; slots 17 to 23 at 0.
+inline std::string natPortVidWrite(int opMode, const std::map<int, int> &overrides = {})
+{
+    std::string event = "set MIB_HW_NAT_PORT_VID";
+    for (int slot = 0; slot < NAT_PORT_VID_SLOTS; ++slot) {
+        int vid = slot >= 17 ? 0 : slot == 0 && opMode != 1 ? 8 : 9;
+        auto found = overrides.find(slot);
+        if (found != overrides.end())
+            vid = found->second;
+        event += " " + std::to_string(vid);
+    }
+    return event;
+}
+
+inline doubles::Record record(uint8_t forwardRule, uint16_t vid, uint32_t membermask,
+                              uint32_t taggedmask)
+{
+    return doubles::toRecord({forwardRule, vid, 0, membermask, taggedmask});
+}
+
+// A case's description as a test name: letters and digits kept, every other run of characters
+// one underscore.
+inline std::string testName(const char *description)
+{
+    std::string name;
+    for (const char *c = description; *c != '\0'; ++c) {
+        bool keep =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (keep)
+            name += *c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+// What call printed on stdout.
+template <typename Call> std::string printedBy(Call call)
+{
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    call();
+    return testing::internal::GetCapturedStdout();
+}
+
+} // namespace apply

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <setjmp.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/items.h"
+#include "tests/doubles/host_double.h"
+#include "tests/doubles/os_double.h"
+#include "tests/doubles/store_double.h"
+#include "tests/doubles/trace.h"
+#include "vlan/commit_and_restart.h"
+
+namespace
+{
+
+using doubles::events;
+using doubles::host;
+using doubles::os;
+using doubles::store;
+
+class CommitAndRestartTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        doubles::resetAll();
+        os().processScripted = true;
+    }
+
+    int run(int opMode)
+    {
+        return commitAndRestart(doubles::hookConn(), doubles::hookReplyTo(), opMode);
+    }
+};
+
+struct WordCase {
+    int opMode;
+    int word;
+};
+
+// Bit value 4 is ORed in; every other bit of the mode stays.
+const WordCase WORD_CASES[] = {{0, 4}, {1, 5}, {2, 6}, {4, 4}, {-1, -1}};
+
+TEST_F(CommitAndRestartTest, WritesTheModeWithBit4ThenCommitsForksAndReplies)
+{
+    for (const WordCase &c : WORD_CASES) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.opMode);
+        SetUp();
+        store().ints[MIB_OP_MODE] = 77; // the word comes from the argument, never from the store
+        EXPECT_EQ(run(c.opMode), 0);
+        const std::vector<std::string> expected = {"set MIB_VLAN_OPMODE " + std::to_string(c.word),
+                                                   "commit 4", "fork",
+                                                   "websSetCfgResponse 30 reserv"};
+        EXPECT_EQ(events(), expected);
+        EXPECT_EQ(store().ints[MIB_VLAN_OPMODE], c.word);
+        EXPECT_EQ(store().commits, std::vector<int>{4});
+    }
+}
+
+struct TailCase {
+    const char *name;
+    const char *failingOp;
+    pid_t forkResult;
+    std::vector<std::string> events;
+    int result;
+    std::vector<std::string> messages;
+};
+
+const TailCase TAIL_CASES[] = {
+    {"child started",
+     "",
+     4242,
+     {"set MIB_VLAN_OPMODE 6", "commit 4", "fork", "websSetCfgResponse 30 reserv"},
+     0,
+     {}},
+    {"failed commit goes unnoticed",
+     "commit",
+     4242,
+     {"set MIB_VLAN_OPMODE 6", "commit 4 -> fail", "fork", "websSetCfgResponse 30 reserv"},
+     0,
+     {}},
+    {"failed fork: no restart, the same reply",
+     "",
+     -1,
+     {"set MIB_VLAN_OPMODE 6", "commit 4", "fork", "websSetCfgResponse 30 reserv"},
+     0,
+     {}},
+    {"refused word: no commit, no child, no reply",
+     "set MIB_VLAN_OPMODE",
+     4242,
+     {"set MIB_VLAN_OPMODE 6 -> fail", "ERR_MSG Set VLAN OPMODE error!"},
+     -1,
+     {"Set VLAN OPMODE error!"}},
+};
+
+TEST_F(CommitAndRestartTest, EndsAsTheHostExpects)
+{
+    for (const TailCase &c : TAIL_CASES) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        os().forkResult = c.forkResult;
+        if (*c.failingOp != '\0')
+            doubles::failStoreOp(c.failingOp);
+        EXPECT_EQ(run(2), c.result);
+        EXPECT_EQ(events(), c.events);
+        EXPECT_EQ(host().messages, c.messages);
+        EXPECT_EQ(host().runInitScriptCalls, 0);
+    }
+}
+
+// The child sleeps, restarts every service and ends with _exit(1): no reply from it, and no
+// return into the host's request handling.
+TEST_F(CommitAndRestartTest, ChildRestartsTheServicesAfterASecondAndEndsWithUnderscoreExit)
+{
+    os().forkResult = 0;
+    sigjmp_buf childEnd;
+    os().childEnd = &childEnd;
+    volatile bool returned = false;
+    if (sigsetjmp(childEnd, 1) == 0) {
+        run(0);
+        returned = true;
+    }
+    EXPECT_FALSE(returned);
+    const std::vector<std::string> expected = {
+        "set MIB_VLAN_OPMODE 4", "commit 4", "fork", "sleep 1", "run_init_script all", "_exit 1"};
+    EXPECT_EQ(events(), expected);
+    EXPECT_EQ(os().childStatus, 1);
+    EXPECT_TRUE(host().setReplies.empty());
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "module/vlancfg.h"
+#include "platform/items.h"
+#include "tests/doubles/heap_double.h"
+#include "tests/doubles/host_double.h"
+#include "tests/doubles/os_double.h"
+#include "tests/doubles/store_double.h"
+#include "tests/doubles/trace.h"
+
+namespace
+{
+
+using doubles::host;
+using doubles::os;
+using doubles::WirelessInterface;
+
+// The formatted print of the 24 members; the band and the two radios vary.
+constexpr const char *REPLY_FORMAT = "{\n"
+                                     "\t\"wlan_mssid_num\":\t4,\n"
+                                     "\t\"isPocketRouter\":\t0,\n"
+                                     "\t\"wlan_support_92D\":\t1,\n"
+                                     "\t\"wlanBand2G5GSelect\":\t%d,\n"
+                                     "\t\"wlanValid[0]\":\t%d,\n"
+                                     "\t\"wlanValid[1]\":\t%d,\n"
+                                     "\t\"portDisplayName[1]\":\t\"port1\",\n"
+                                     "\t\"portDisplayName[2]\":\t\"port2\",\n"
+                                     "\t\"portDisplayName[3]\":\t\"port3\",\n"
+                                     "\t\"portDisplayName[4]\":\t\"port4\",\n"
+                                     "\t\"portDisplayName[5]\":\t\"port5\",\n"
+                                     "\t\"portDisplayName[6]\":\t\"wlan1\",\n"
+                                     "\t\"portDisplayName[7]\":\t\"wlan1-va1\",\n"
+                                     "\t\"portDisplayName[8]\":\t\"wlan1-va2\",\n"
+                                     "\t\"portDisplayName[9]\":\t\"wlan1-va3\",\n"
+                                     "\t\"portDisplayName[10]\":\t\"wlan1-va4\",\n"
+                                     "\t\"portDisplayName[11]\":\t\"wlan1-vxd\",\n"
+                                     "\t\"portDisplayName[12]\":\t\"wlan2\",\n"
+                                     "\t\"portDisplayName[13]\":\t\"wlan2-va1\",\n"
+                                     "\t\"portDisplayName[14]\":\t\"wlan2-va2\",\n"
+                                     "\t\"portDisplayName[15]\":\t\"wlan2-va3\",\n"
+                                     "\t\"portDisplayName[16]\":\t\"wlan2-va4\",\n"
+                                     "\t\"portDisplayName[17]\":\t\"wlan2-vxd\",\n"
+                                     "\t\"isHwNatEnabled\":\t1\n"
+                                     "}";
+
+std::string expectedReply(int band, int wlan0Valid, int wlan1Valid)
+{
+    char text[1024];
+    snprintf(text, sizeof text, REPLY_FORMAT, band, wlan0Valid, wlan1Valid);
+    return text;
+}
+
+class GetOtherConfigTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        doubles::resetAll();
+        os().wirelessScripted = true;
+    }
+    void TearDown() override
+    {
+        doubles::restoreJsonAllocation();
+        doubles::resetOs();
+    }
+};
+
+TEST_F(GetOtherConfigTest, AsksTheStoreAndBothRadiosThenRepliesOnce)
+{
+    doubles::store().ints[MIB_WLAN_BAND_SELECT] = 2;
+    os().interfaces["wlan0"] = {true, true, 3};
+    os().interfaces["wlan1"] = {true, false, 0};
+    // Whatever the request carries is not looked at.
+    EXPECT_EQ(doubles::callHook(getOtherConfig, {{"wlanValid[0]", "0"}, {"vlanEnabled", "1"}}), 0);
+    const std::vector<std::string> calls = {
+        "get MIB_WLAN_BAND_SELECT",
+        "socket 2 2 0",
+        "ioctl 0x8b01 wlan0",
+        "ioctl 0x8b31 wlan0",
+        "close",
+        "socket 2 2 0",
+        "ioctl 0x8b01 wlan1",
+        "ioctl 0x8b31 wlan1",
+        "close",
+        "websGetCfgResponse",
+    };
+    EXPECT_EQ(doubles::events(), calls);
+    EXPECT_EQ(host().getReplies, std::vector<std::string>{expectedReply(2, 1, 0)});
+}
+
+struct FactsCase {
+    const char *name;
+    int band;
+    bool bandUnreadable;
+    bool socketFails;
+    std::vector<std::pair<std::string, WirelessInterface>> interfaces;
+    int reportedBand, wlan0Valid, wlan1Valid;
+};
+
+class FactsTest : public GetOtherConfigTest, public ::testing::WithParamInterface<FactsCase>
+{
+};
+
+TEST_P(FactsTest, ReportsBandAndAnsweringRadios)
+{
+    const FactsCase &c = GetParam();
+    doubles::store().ints[MIB_WLAN_BAND_SELECT] = c.band;
+    if (c.bandUnreadable)
+        doubles::failStoreOp("get MIB_WLAN_BAND_SELECT");
+    os().socketFails = c.socketFails;
+    for (const auto &[name, driver] : c.interfaces)
+        os().interfaces[name] = driver;
+    EXPECT_EQ(doubles::callHook(getOtherConfig), 0);
+    EXPECT_EQ(host().getReplies,
+              std::vector<std::string>{expectedReply(c.reportedBand, c.wlan0Valid, c.wlan1Valid)});
+    EXPECT_EQ(os().openSockets, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, FactsTest,
+    ::testing::Values(FactsCase{"NoRadio", 2, false, false, {}, 2, 0, 0},
+                      // Only whether the query answers counts: no stations still means present.
+                      FactsCase{"BothAnswering",
+                                -1,
+                                false,
+                                false,
+                                {{"wlan0", {true, true, 0}}, {"wlan1", {true, true, 0xffff}}},
+                                -1,
+                                1,
+                                1},
+                      FactsCase{"CountRefused",
+                                1,
+                                false,
+                                false,
+                                {{"wlan0", {true, false, 0}}, {"wlan1", {true, true, 0}}},
+                                1,
+                                0,
+                                1},
+                      FactsCase{"NotWireless",
+                                1,
+                                false,
+                                false,
+                                {{"wlan0", {false, false, 0}}, {"wlan1", {true, true, 4}}},
+                                1,
+                                0,
+                                1},
+                      FactsCase{
+                          "NoSocket", 1, false, true, {{"wlan0", {}}, {"wlan1", {}}}, 1, 0, 0},
+                      FactsCase{"UnreadableBand", 2, true, false, {{"wlan0", {}}}, 0, 1, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GetOtherConfigTest, SendsNothingWhenJsonCannotAllocate)
+{
+    int failAt = 1;
+    for (;; ++failAt) {
+        SCOPED_TRACE(testing::Message() << "allocation " << failAt << " fails");
+        doubles::resetAll();
+        os().wirelessScripted = true;
+        os().interfaces["wlan0"] = {true, true, 1};
+        doubles::failJsonAllocation(failAt);
+        const int result = doubles::callHook(getOtherConfig);
+        const doubles::HeapCount heap = doubles::jsonHeap();
+        if (!heap.failed) {
+            // Every allocation the handler makes has been failed once.
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(host().getReplies.size(), 1u);
+            break;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(host().getReplies.empty());
+        EXPECT_EQ(heap.liveBlocks, 0);
+        EXPECT_EQ(os().openSockets, 0);
+        ASSERT_LT(failAt, 1000) << "the handler never completes";
+    }
+    // The object, 24 members with their keys and 17 copied names, and the printed text.
+    EXPECT_GT(failAt, 24 * 2 + 17);
+}
+
+} // namespace

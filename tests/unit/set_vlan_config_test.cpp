@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "module/vlancfg.h"
+#include "platform/items.h"
+#include "tests/doubles/host_double.h"
+#include "tests/doubles/os_double.h"
+#include "tests/doubles/store_double.h"
+#include "tests/doubles/trace.h"
+#include "tests/unit/apply_support.h"
+
+namespace
+{
+
+using apply::natPortVidWrite;
+using apply::record;
+using doubles::Record;
+using doubles::store;
+using Events = std::vector<std::string>;
+using Fields = std::map<std::string, std::string>;
+
+const Record SINGLE_ENTRY = record(FORWARD_RULE_NAT, 77, 0x3, 0x2);
+const std::vector<Record> THREE_ENTRIES = {record(FORWARD_RULE_BRIDGE, 5, 0x6, 0),
+                                           record(FORWARD_RULE_NAT, 6, 0x1, 0),
+                                           record(FORWARD_RULE_BRIDGE, 7, 0x8, 0x8)};
+const char *const DEFAULT_ENTRY_HEX = "01 02 00 00 10 00 00 00 00 00 00 00";
+const char *const LINE = "set apmib_enabled ok!\n";
+
+enum TableAfter { TABLE_UNCHANGED, TABLE_DEFAULT_ONLY, TABLE_EMPTY };
+
+struct SwitchCase {
+    const char *name;
+    int opMode;
+    Fields fields;
+    std::vector<Record> table;
+    std::optional<int> countOverride;
+    const char *failingOp;
+    Events events; // the whole conversation but the refresh's table reads
+    std::string printed;
+    int result;
+    TableAfter tableAfter;
+};
+
+Events concat(std::initializer_list<Events> parts)
+{
+    Events all;
+    for (const Events &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Events tail(int word)
+{
+    return {"set MIB_VLAN_OPMODE " + std::to_string(word), "commit 4", "fork",
+            "websSetCfgResponse 30 reserv"};
+}
+
+Events refresh(const std::string &write)
+{
+    return {"get MIB_OP_MODE", "get MIB_VLAN_TBL_NUM", "get MIB_OP_MODE", write};
+}
+
+const Events START = {"get MIB_OP_MODE", "websGetVar vlanEnabled"};
+// Mode 0 with the single entry (NAT, vid 77, ports 0 and 1, port 1 tagged) or the default
+// entry (port 4 on vid 2).
+const std::string SINGLE_ENTRY_LIST = natPortVidWrite(0, {{0, 77}, {1, 77}});
+const std::string DEFAULT_ENTRY_LIST = natPortVidWrite(0, {{4, 2}});
+const Events SEED = {"set MIB_VLAN_TBL_DELALL",
+                     std::string("set MIB_VLAN_TBL_ADD ") + DEFAULT_ENTRY_HEX};
+
+const SwitchCase SWITCH_CASES[] = {
+    // The outcome table.
+    {"mode 1 switches off whatever the request asks",
+     1,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "",
+     concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(5)}),
+     "",
+     0,
+     TABLE_UNCHANGED},
+    {"mode -1 switches off too",
+     -1,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "",
+     concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(-1)}),
+     "",
+     0,
+     TABLE_UNCHANGED},
+    {"mode 0 without the field leaves the switch alone",
+     0,
+     {},
+     THREE_ENTRIES,
+     std::nullopt,
+     "",
+     concat({START, tail(4)}),
+     LINE,
+     0,
+     TABLE_UNCHANGED},
+    {"mode 0 with an empty field leaves the switch alone",
+     0,
+     {{"vlanEnabled", ""}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "",
+     concat({START, tail(4)}),
+     LINE,
+     0,
+     TABLE_UNCHANGED},
+    {"mode 0 with 0 switches off",
+     0,
+     {{"vlanEnabled", "0"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "",
+     concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(4)}),
+     LINE,
+     0,
+     TABLE_UNCHANGED},
+    {"mode 0 with text without digits switches off",
+     0,
+     {{"vlanEnabled", "on"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "",
+     concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(4)}),
+     LINE,
+     0,
+     TABLE_UNCHANGED},
+    {"mode 0 with 1 keeps a single entry and refreshes",
+     0,
+     {{"vlanEnabled", "1"}},
+     {SINGLE_ENTRY},
+     std::nullopt,
+     "",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
+             refresh(SINGLE_ENTRY_LIST),
+             tail(4)}),
+     std::string(LINE) + "VLAN_TBL_NUM =1\n",
+     0,
+     TABLE_UNCHANGED},
+    {"mode 0 with -1 keeps a single entry and writes -1",
+     0,
+     {{"vlanEnabled", "-1"}},
+     {SINGLE_ENTRY},
+     std::nullopt,
+     "",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED -1", "get MIB_VLAN_TBL_NUM"},
+             refresh(SINGLE_ENTRY_LIST),
+             tail(4)}),
+     std::string(LINE) + "VLAN_TBL_NUM =1\n",
+     0,
+     TABLE_UNCHANGED},
+    {"mode 0 with 1 seeds an empty table",
+     0,
+     {{"vlanEnabled", "1"}},
+     {},
+     std::nullopt,
+     "",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
+             SEED,
+             refresh(DEFAULT_ENTRY_LIST),
+             tail(4)}),
+     std::string(LINE) + "VLAN_TBL_NUM =1\n",
+     0,
+     TABLE_DEFAULT_ONLY},
+    // The switch is already on: the rule applies again all the same.
+    {"mode 0 with 2 replaces three entries",
+     0,
+     {{"vlanEnabled", "2"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 2", "get MIB_VLAN_TBL_NUM"},
+             SEED,
+             refresh(DEFAULT_ENTRY_LIST),
+             tail(4)}),
+     std::string(LINE) + "VLAN_TBL_NUM =1\n",
+     0,
+     TABLE_DEFAULT_ONLY},
+    {"mode 0 with 1 and a negative count seeds the table",
+     0,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     -2,
+     "",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
+             SEED,
+             refresh(natPortVidWrite(0)),
+             tail(4)}),
+     std::string(LINE) + "VLAN_TBL_NUM =-2\n",
+     0,
+     TABLE_DEFAULT_ONLY},
+
+    // Every failure: the message, -1, no commit, no child, no reply.
+    {"unreadable mode: the field is not even fetched",
+     0,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "get MIB_OP_MODE",
+     {"get MIB_OP_MODE -> fail", "ERR_MSG Get operation mode error!"},
+     "",
+     -1,
+     TABLE_UNCHANGED},
+    {"mode 0: unreadable switch",
+     0,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "get MIB_VLAN_ENABLED",
+     concat({START, {"get MIB_VLAN_ENABLED -> fail", "ERR_MSG Get VLAN enable error!"}}),
+     "",
+     -1,
+     TABLE_UNCHANGED},
+    {"mode 1: unreadable switch",
+     1,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "get MIB_VLAN_ENABLED",
+     concat({START, {"get MIB_VLAN_ENABLED -> fail", "ERR_MSG Get VLAN enable error!"}}),
+     "",
+     -1,
+     TABLE_UNCHANGED},
+    {"mode 0: refused switch",
+     0,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "set MIB_VLAN_ENABLED",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1 -> fail",
+              "ERR_MSG Set VLAN enable error!"}}),
+     "",
+     -1,
+     TABLE_UNCHANGED},
+    {"mode 2: refused switch",
+     2,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "set MIB_VLAN_ENABLED",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0 -> fail",
+              "ERR_MSG Set VLAN enable error!"}}),
+     "",
+     -1,
+     TABLE_UNCHANGED},
+    {"unreadable count",
+     0,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "get MIB_VLAN_TBL_NUM",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM -> fail",
+              "ERR_MSG Get VLAN table entry number error!"}}),
+     LINE,
+     -1,
+     TABLE_UNCHANGED},
+    {"refused delete-all",
+     0,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "set MIB_VLAN_TBL_DELALL",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM",
+              "set MIB_VLAN_TBL_DELALL -> fail", "ERR_MSG Delete all table error!"}}),
+     LINE,
+     -1,
+     TABLE_UNCHANGED},
+    {"refused default entry leaves the table empty",
+     0,
+     {{"vlanEnabled", "1"}},
+     THREE_ENTRIES,
+     std::nullopt,
+     "set MIB_VLAN_TBL_ADD",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM",
+              "set MIB_VLAN_TBL_DELALL",
+              std::string("set MIB_VLAN_TBL_ADD ") + DEFAULT_ENTRY_HEX + " -> fail",
+              "ERR_MSG Add VLAN table entry error!"}}),
+     LINE,
+     -1,
+     TABLE_EMPTY},
+    {"refused operation-mode word after a refresh",
+     0,
+     {{"vlanEnabled", "1"}},
+     {SINGLE_ENTRY},
+     std::nullopt,
+     "set MIB_VLAN_OPMODE",
+     concat({START,
+             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
+             refresh(SINGLE_ENTRY_LIST),
+             {"set MIB_VLAN_OPMODE 4 -> fail", "ERR_MSG Set VLAN OPMODE error!"}}),
+     std::string(LINE) + "VLAN_TBL_NUM =1\n",
+     -1,
+     TABLE_UNCHANGED},
+};
+
+// Failure output names the case instead of dumping its bytes.
+void PrintTo(const SwitchCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class SetVlanConfigTest : public ::testing::TestWithParam<SwitchCase>
+{
+  protected:
+    void SetUp() override
+    {
+        doubles::resetAll();
+        doubles::os().processScripted = true;
+    }
+};
+
+TEST_P(SetVlanConfigTest, WritesTheSwitchAndSettlesTheTable)
+{
+    const SwitchCase &c = GetParam();
+    store().ints[MIB_OP_MODE] = c.opMode;
+    store().ints[MIB_VLAN_ENABLED] = 1;
+    store().table = c.table;
+    store().countOverride = c.countOverride;
+    if (*c.failingOp != '\0')
+        doubles::failStoreOp(c.failingOp);
+
+    int result = 0;
+    const std::string printed =
+        apply::printedBy([&] { result = doubles::callHook(setVlanConfig, c.fields); });
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(apply::eventsWithoutTableReads(), c.events);
+    EXPECT_EQ(printed, c.printed);
+    const std::vector<Record> expectedTable = c.tableAfter == TABLE_UNCHANGED ? c.table
+                                              : c.tableAfter == TABLE_DEFAULT_ONLY
+                                                  ? std::vector<Record>{record(1, 2, 0x10, 0)}
+                                                  : std::vector<Record>{};
+    EXPECT_EQ(store().table, expectedTable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetVlanConfigTest, ::testing::ValuesIn(SWITCH_CASES),
+                         [](const testing::TestParamInfo<SwitchCase> &info) {
+                             return apply::testName(info.param.name);
+                         });
+
+} // namespace

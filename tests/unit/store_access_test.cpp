@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "platform/items.h"
+#include "platform/store_access.h"
+#include "tests/doubles/store_double.h"
+#include "tests/doubles/trace.h"
+
+namespace
+{
+
+using doubles::fromRecord;
+using doubles::hexBytes;
+using doubles::store;
+using doubles::toRecord;
+
+std::string hex(const VlanEntry &entry)
+{
+    const doubles::Record record = toRecord(entry);
+    return hexBytes(record.data(), record.size());
+}
+
+class StoreAccessTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        doubles::resetAll();
+        store().table = {toRecord({1, 100, 0, 0x3, 0x1}), toRecord({0, 200, 0, 0x6, 0}),
+                         toRecord({1, 300, 0, 0x1ffff, 0x10})};
+    }
+};
+
+struct ReadCase {
+    int index;
+    const char *event;
+    const char *request; // the buffer handed to the store
+    int entry;           // table position the buffer then holds
+};
+
+// Byte 0 carries the index's low 8 bits; the rest is the caller's buffer as it stood.
+const ReadCase READ_CASES[] = {
+    {1, "get MIB_VLAN_TBL[1]", "01 02 01 03 44 33 22 11 88 77 66 55", 0},
+    {2, "get MIB_VLAN_TBL[2]", "02 02 01 03 44 33 22 11 88 77 66 55", 1},
+    {3, "get MIB_VLAN_TBL[3]", "03 02 01 03 44 33 22 11 88 77 66 55", 2},
+    {258, "get MIB_VLAN_TBL[2]", "02 02 01 03 44 33 22 11 88 77 66 55", 1},
+};
+
+TEST_F(StoreAccessTest, TableReadSendsTheIndexInByteZeroAndTheRestAsItStood)
+{
+    for (const ReadCase &c : READ_CASES) {
+        SCOPED_TRACE(c.index);
+        doubles::clearEvents();
+        store().tableReadRequests.clear();
+        VlanEntry entry = {0x77, 0x0102, 0x03, 0x11223344, 0x55667788};
+        ASSERT_TRUE(readVlanEntry(c.index, &entry));
+        EXPECT_EQ(doubles::events(), std::vector<std::string>{c.event});
+        ASSERT_EQ(store().tableReadRequests.size(), 1u);
+        EXPECT_EQ(hexBytes(store().tableReadRequests[0].data(), VLAN_ENTRY_SIZE), c.request);
+        EXPECT_EQ(hex(entry), hex(fromRecord(store().table[c.entry])));
+    }
+}
+
+TEST_F(StoreAccessTest, ANatEntryReadBackHoldsZeroWhereTheIndexWas)
+{
+    VlanEntry entry = {};
+    ASSERT_TRUE(readVlanEntry(2, &entry));
+    EXPECT_EQ(entry.forwardRule, FORWARD_RULE_NAT);
+    EXPECT_EQ(entry.vid, 200);
+}
+
+TEST_F(StoreAccessTest, FailedTableReadLeavesTheEntryAsItWas)
+{
+    struct {
+        const char *name;
+        int index;
+        bool inject;
+    } cases[] = {{"refused by the store", 1, true}, {"past the last entry", 4, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inject)
+            doubles::failStoreOp("get MIB_VLAN_TBL");
+        const VlanEntry before = {0x77, 0x0102, 0x03, 0x11223344, 0x55667788};
+        VlanEntry entry = before;
+        EXPECT_FALSE(readVlanEntry(c.index, &entry));
+        EXPECT_EQ(hex(entry), hex(before));
+    }
+}
+
+TEST_F(StoreAccessTest, DeleteAllThenAppendsNumberTheEntriesInOrder)
+{
+    const VlanEntry appended[] = {{0, 9, 0, 0x1e, 0}, {1, 258, 0, 0x1, 0x1}, {1, 2, 0, 0x10, 0}};
+    ASSERT_TRUE(deleteAllVlanEntries());
+    for (const VlanEntry &entry : appended)
+        ASSERT_TRUE(appendVlanEntry(entry));
+    const std::vector<std::string> expected = {
+        "set MIB_VLAN_TBL_DELALL",
+        "set MIB_VLAN_TBL_ADD 00 09 00 00 1e 00 00 00 00 00 00 00",
+        "set MIB_VLAN_TBL_ADD 01 02 01 00 01 00 00 00 01 00 00 00",
+        "set MIB_VLAN_TBL_ADD 01 02 00 00 10 00 00 00 00 00 00 00",
+    };
+    EXPECT_EQ(doubles::events(), expected);
+
+    int count = -1;
+    ASSERT_TRUE(readIntItem(MIB_VLAN_TBL_NUM, &count));
+    EXPECT_EQ(count, 3);
+    VlanEntry third = {};
+    ASSERT_TRUE(readVlanEntry(3, &third));
+    EXPECT_EQ(hex(third), hex(appended[2]));
+}
+
+TEST_F(StoreAccessTest, RefusedTableWritesReportFailure)
+{
+    doubles::failStoreOp("set MIB_VLAN_TBL_ADD");
+    EXPECT_FALSE(appendVlanEntry({1, 2, 0, 0x10, 0}));
+    EXPECT_EQ(store().table.size(), 3u);
+    doubles::failStoreOp("set MIB_VLAN_TBL_DELALL");
+    EXPECT_FALSE(deleteAllVlanEntries());
+    EXPECT_EQ(store().table.size(), 3u);
+}
+
+} // namespace

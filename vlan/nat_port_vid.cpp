@@ -1,0 +1,113 @@
+#include "vlan/nat_port_vid.h"
+
+#include <stdio.h>
+
+#include "platform/items.h"
+#include "platform/store_access.h"
+#include "platform/wan_port.h"
+#include "vlan/nat_defaults.h"
+
+namespace
+{
+
+constexpr int ANY_FORWARD_RULE = -1;
+constexpr int OP_MODE_LAST_ENTRY_WINS = 0;
+
+// One first-match scan: the first entry that holds the mask, has the forwarding rule (unless any)
+// and, when untaggedOnly, does not tag the mask.
+struct Scan {
+    int forwardRule;
+    bool untaggedOnly;
+};
+
+// A port takes the VLAN id of its first untagged entry, else of its first entry at all.
+constexpr Scan PORT_SCANS[] = {
+    {ANY_FORWARD_RULE, true},
+    {ANY_FORWARD_RULE, false},
+};
+
+// The WAN port prefers an untagged bridge entry wherever it stands over an untagged NAT entry.
+constexpr Scan WAN_SCANS[] = {
+    {FORWARD_RULE_BRIDGE, true},
+    {FORWARD_RULE_NAT, true},
+};
+
+bool matches(const VlanEntry &entry, uint32_t mask, const Scan &scan)
+{
+    if ((entry.membermask & mask) == 0)
+        return false;
+    if (scan.forwardRule != ANY_FORWARD_RULE && entry.forwardRule != scan.forwardRule)
+        return false;
+    return !scan.untaggedOnly || (entry.taggedmask & mask) == 0;
+}
+
+// The store's answer is not checked: an entry it cannot hand over is judged by what the buffer
+// still holds, as the store leaves a failed read's buffer alone.
+void readEntry(int index, VlanEntry *entry)
+{
+    readVlanEntry(index, entry);
+}
+
+// Tries the scans in order, each reading the table afresh. The first scan that finds an entry
+// with a VLAN id other than 0 gives it; a scan that finds nothing, or an entry with VLAN id 0,
+// hands over to the next; after the last, fallback.
+template <size_t SCAN_COUNT>
+uint16_t firstMatchVid(const Scan (&scans)[SCAN_COUNT], uint32_t mask, int entryCount,
+                       uint16_t fallback, VlanEntry *entry)
+{
+    for (const Scan &scan : scans) {
+        for (int index = 1; index <= entryCount; ++index) {
+            readEntry(index, entry);
+            if (!matches(*entry, mask, scan))
+                continue;
+            if (entry->vid != 0)
+                return entry->vid;
+            break;
+        }
+    }
+    return fallback;
+}
+
+// Mode 0: the last entry that holds the port decides, even with VLAN id 0 (then the default).
+uint16_t lastEntryVid(uint32_t mask, int entryCount, VlanEntry *entry)
+{
+    uint16_t candidate = 0;
+    for (int index = 1; index <= entryCount; ++index) {
+        readEntry(index, entry);
+        if ((entry->membermask & mask) != 0)
+            candidate = entry->vid;
+    }
+    return candidate != 0 ? candidate : DEFAULT_NAT_LAN_VID;
+}
+
+} // namespace
+
+void updateNatPortVid()
+{
+    // Unreadable items count as mode 0 and an empty table.
+    int opMode = 0;
+    int entryCount = 0;
+    readIntItem(MIB_OP_MODE, &opMode);
+    readIntItem(MIB_VLAN_TBL_NUM, &entryCount);
+    printf("VLAN_TBL_NUM =%d\n", entryCount);
+
+    uint16_t slots[NAT_PORT_VID_SLOTS] = {};
+    VlanEntry entry = {};
+    int wanMask = getWanPortMask();
+    int wanIndex = wanPortIndex(wanMask);
+
+    for (int position = 0; position < PORT_COUNT; ++position) {
+        uint32_t bit = portBit(position);
+        if (bit == static_cast<uint32_t>(wanMask))
+            continue;
+        slots[position] =
+            opMode == OP_MODE_LAST_ENTRY_WINS
+                ? lastEntryVid(bit, entryCount, &entry)
+                : firstMatchVid(PORT_SCANS, bit, entryCount, DEFAULT_NAT_LAN_VID, &entry);
+    }
+    if (wanMask != 0)
+        slots[wanIndex] = firstMatchVid(WAN_SCANS, static_cast<uint32_t>(wanMask), entryCount,
+                                        DEFAULT_NAT_WAN_VID, &entry);
+    // A refused write leaves the old list; the setter has nothing better to offer.
+    writeNatPortVids(slots);
+}
