@@ -5,13 +5,14 @@
 #include "platform/json_reply.h"
 #include "platform/store_access.h"
 
-namespace {
+namespace
+{
 
 enum FactSource {
-    FACT_FIXED,       // value
-    FACT_BAND,        // MIB_WLAN_BAND_SELECT as stored
-    FACT_WLAN_VALID,  // 1 when interface "wlan<value>" answers the station query, else 0
-    FACT_PORT_NAME,   // PORT_DISPLAY_NAMES[value]
+    FACT_FIXED,      // value
+    FACT_BAND,       // MIB_WLAN_BAND_SELECT as stored
+    FACT_WLAN_VALID, // 1 when interface "wlan<value>" answers the station query, else 0
+    FACT_PORT_NAME,  // PORT_DISPLAY_NAMES[value]
 };
 
 struct Fact {
@@ -29,30 +30,18 @@ constexpr const char *PORT_DISPLAY_NAMES[] = {
 
 // The reply's members, in the order the pages receive them.
 constexpr Fact FACTS[] = {
-    {"wlan_mssid_num", FACT_FIXED, 4},
-    {"isPocketRouter", FACT_FIXED, 0},
-    {"wlan_support_92D", FACT_FIXED, 1},
-    {"wlanBand2G5GSelect", FACT_BAND, 0},
-    {"wlanValid[0]", FACT_WLAN_VALID, 0},
-    {"wlanValid[1]", FACT_WLAN_VALID, 1},
-    {"portDisplayName[1]", FACT_PORT_NAME, 0},
-    {"portDisplayName[2]", FACT_PORT_NAME, 1},
-    {"portDisplayName[3]", FACT_PORT_NAME, 2},
-    {"portDisplayName[4]", FACT_PORT_NAME, 3},
-    {"portDisplayName[5]", FACT_PORT_NAME, 4},
-    {"portDisplayName[6]", FACT_PORT_NAME, 5},
-    {"portDisplayName[7]", FACT_PORT_NAME, 6},
-    {"portDisplayName[8]", FACT_PORT_NAME, 7},
-    {"portDisplayName[9]", FACT_PORT_NAME, 8},
-    {"portDisplayName[10]", FACT_PORT_NAME, 9},
-    {"portDisplayName[11]", FACT_PORT_NAME, 10},
-    {"portDisplayName[12]", FACT_PORT_NAME, 11},
-    {"portDisplayName[13]", FACT_PORT_NAME, 12},
-    {"portDisplayName[14]", FACT_PORT_NAME, 13},
-    {"portDisplayName[15]", FACT_PORT_NAME, 14},
-    {"portDisplayName[16]", FACT_PORT_NAME, 15},
-    {"portDisplayName[17]", FACT_PORT_NAME, 16},
-    {"isHwNatEnabled", FACT_FIXED, 1},
+    {"wlan_mssid_num", FACT_FIXED, 4},           {"isPocketRouter", FACT_FIXED, 0},
+    {"wlan_support_92D", FACT_FIXED, 1},         {"wlanBand2G5GSelect", FACT_BAND, 0},
+    {"wlanValid[0]", FACT_WLAN_VALID, 0},        {"wlanValid[1]", FACT_WLAN_VALID, 1},
+    {"portDisplayName[1]", FACT_PORT_NAME, 0},   {"portDisplayName[2]", FACT_PORT_NAME, 1},
+    {"portDisplayName[3]", FACT_PORT_NAME, 2},   {"portDisplayName[4]", FACT_PORT_NAME, 3},
+    {"portDisplayName[5]", FACT_PORT_NAME, 4},   {"portDisplayName[6]", FACT_PORT_NAME, 5},
+    {"portDisplayName[7]", FACT_PORT_NAME, 6},   {"portDisplayName[8]", FACT_PORT_NAME, 7},
+    {"portDisplayName[9]", FACT_PORT_NAME, 8},   {"portDisplayName[10]", FACT_PORT_NAME, 9},
+    {"portDisplayName[11]", FACT_PORT_NAME, 10}, {"portDisplayName[12]", FACT_PORT_NAME, 11},
+    {"portDisplayName[13]", FACT_PORT_NAME, 12}, {"portDisplayName[14]", FACT_PORT_NAME, 13},
+    {"portDisplayName[15]", FACT_PORT_NAME, 14}, {"portDisplayName[16]", FACT_PORT_NAME, 15},
+    {"portDisplayName[17]", FACT_PORT_NAME, 16}, {"isHwNatEnabled", FACT_FIXED, 1},
 };
 
 cJSON *factValue(const Fact &fact)
@@ -79,7 +68,7 @@ cJSON *factValue(const Fact &fact)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 int getOtherConfig(void *conn, void *, void *replyTo)
 {

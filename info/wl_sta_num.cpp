@@ -7,11 +7,12 @@
 
 #include "module/vlancfg.h"
 
-namespace {
+namespace
+{
 // Private request of the router's wireless driver: the number of associated stations, written
 // as an unsigned 16-bit count in machine order.
 constexpr unsigned long SIOCGIWSTANUM = 0x8B31;
-}  // namespace
+} // namespace
 
 int getWlStaNum(const char *ifname, int *count)
 {

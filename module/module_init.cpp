@@ -1,7 +1,8 @@
 #include "module/vlancfg.h"
 #include "platform/host.h"
 
-namespace {
+namespace
+{
 
 struct Hook {
     const char *name;
@@ -17,7 +18,7 @@ constexpr Hook HOOKS[] = {
     {"getOtherConfig", getOtherConfig},
 };
 
-}  // namespace
+} // namespace
 
 int module_init(void)
 {

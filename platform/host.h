@@ -15,4 +15,4 @@ int websSetCfgResponse(void *conn, void *replyTo, const char *first, const char 
 int ERR_MSG(const char *message);
 int run_init_script(const char *which);
 
-}  // extern "C"
+} // extern "C"

@@ -1,5 +1,5 @@
-// The router configuration store (libapmib.so). Every call returns nonzero on success, 0 on failure;
-// a failed read leaves the caller's buffer as it was.
+// The router configuration store (libapmib.so). Every call returns nonzero on success, 0 on
+// failure; a failed read leaves the caller's buffer as it was.
 #pragma once
 
 extern "C" {
@@ -8,4 +8,4 @@ int apmib_get(int id, void *value);
 int apmib_set(int id, void *value);
 int apmib_update_web(int type);
 
-}  // extern "C"
+} // extern "C"

@@ -2,10 +2,11 @@
 
 #include "platform/store.h"
 
-namespace {
+namespace
+{
 // The only commit type the module uses: the settings the web pages change.
 constexpr int COMMIT_WEB_SETTINGS = 4;
-}  // namespace
+} // namespace
 
 bool readIntItem(int id, int *value)
 {

@@ -10,9 +10,9 @@
 enum : uint8_t { FORWARD_RULE_NAT = 0, FORWARD_RULE_BRIDGE = 1 };
 
 struct VlanEntry {
-    uint8_t forwardRule;  // in a read request: the 1-based entry index
+    uint8_t forwardRule; // in a read request: the 1-based entry index
     uint16_t vid;
-    uint8_t reserved;  // always written 0
+    uint8_t reserved; // always written 0
     uint32_t membermask;
     uint32_t taggedmask;
 };

@@ -3,7 +3,8 @@
 #include "platform/items.h"
 #include "platform/store_access.h"
 
-namespace {
+namespace
+{
 constexpr int OP_MODE_NO_WAN = 1;
 }
 

@@ -8,7 +8,8 @@
 #include "vlan/nat_defaults.h"
 #include "vlan/report_text.h"
 
-namespace {
+namespace
+{
 
 constexpr size_t REPLY_BUFFER_SIZE = 4096;
 constexpr int MAX_VLAN_NUM = 16;
@@ -68,7 +69,7 @@ bool appendSlots(ReportText *report, int opMode, int wanPortId, int entryCount)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int getVlan8021Q_Config(void *conn, void *, void *replyTo)
 {

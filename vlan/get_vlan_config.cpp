@@ -13,6 +13,7 @@ int getVlanConfig(void *conn, void *, void *replyTo)
     int enabled = 0;
     readIntItem(MIB_VLAN_ENABLED, &enabled);
     snprintf(text, sizeof text, "%d", enabled);
-    bool complete = reply != nullptr && addJsonMember(reply, "vlanEnabled", cJSON_CreateString(text));
+    bool complete =
+        reply != nullptr && addJsonMember(reply, "vlanEnabled", cJSON_CreateString(text));
     return sendJsonReply(conn, replyTo, reply, complete);
 }

@@ -9,10 +9,11 @@ struct ReportText {
     char *text;
     size_t capacity;
     size_t length;
-    char *fixed;     // the caller's buffer
-    bool outOfMemory;  // a piece could not be added: the report must not be sent
+    char *fixed;      // the caller's buffer
+    bool outOfMemory; // a piece could not be added: the report must not be sent
 };
 
 void startReportText(ReportText *report, char *buffer, size_t size);
-__attribute__((format(printf, 2, 3))) void appendReportText(ReportText *report, const char *format, ...);
+__attribute__((format(printf, 2, 3))) void appendReportText(ReportText *report, const char *format,
+                                                            ...);
 void releaseReportText(ReportText *report);

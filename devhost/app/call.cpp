@@ -7,9 +7,11 @@
 #include "devhost/app/hook_runner.h"
 #include "devhost/app/modes.h"
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 void writeAll(int fd, const std::string &text)
 {
@@ -22,7 +24,7 @@ void writeAll(int fd, const std::string &text)
     }
 }
 
-}  // namespace
+} // namespace
 
 int call(const HostOptions &options)
 {
@@ -63,4 +65,4 @@ int call(const HostOptions &options)
     return outcome.error.empty() ? 0 : 1;
 }
 
-}  // namespace devhost
+} // namespace devhost

@@ -2,7 +2,8 @@
 
 #include <stdlib.h>
 
-namespace devhost {
+namespace devhost
+{
 
 bool splitWords(const std::string &command, std::vector<std::string> *words, std::string *error)
 {
@@ -59,7 +60,8 @@ bool parseListen(const std::string &text, std::string *host, int *port, std::str
         name = name.substr(1, name.size() - 2);
     if (name.empty())
         name = "127.0.0.1";
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
         return false;
     int value = atoi(digits.c_str());
     if (value > 65535)
@@ -85,4 +87,4 @@ bool splitField(const std::string &text, std::string *name, std::string *value)
     return true;
 }
 
-}  // namespace devhost
+} // namespace devhost

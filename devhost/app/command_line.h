@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace devhost {
+namespace devhost
+{
 
 // Splits a command into words as a shell would without running one: blanks separate words,
 // '...' and "..." group, a backslash takes the next character as it is. No expansion of any
@@ -19,4 +20,4 @@ bool isLoopback(const std::string &host);
 // "NAME=VALUE" into *name and *value; false when there is no '=' or the name is empty.
 bool splitField(const std::string &text, std::string *name, std::string *value);
 
-}  // namespace devhost
+} // namespace devhost

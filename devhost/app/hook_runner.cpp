@@ -9,9 +9,11 @@
 #include "devhost/host/host_control.h"
 #include "devhost/store/store_control.h"
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 thread_local std::vector<std::string> traceLines;
 
@@ -68,7 +70,7 @@ HookOutcome outcomeOf(const std::string &hook, const Exchange &exchange)
     return {200, exchange.replyText, ""};
 }
 
-}  // namespace
+} // namespace
 
 HookRunner::HookRunner(bool trace)
 {
@@ -117,4 +119,4 @@ std::string errorBody(const std::string &message)
     return printed(body);
 }
 
-}  // namespace devhost
+} // namespace devhost

@@ -9,16 +9,18 @@
 
 #include "devhost/app/request_fields.h"
 
-namespace devhost {
+namespace devhost
+{
 
 struct HookOutcome {
     int status = 200;
-    std::string body;   // a getter's reply text, the setter's result object, or {"error": ...}
-    std::string error;  // empty on success
+    std::string body;  // a getter's reply text, the setter's result object, or {"error": ...}
+    std::string error; // empty on success
 };
 
-class HookRunner {
-public:
+class HookRunner
+{
+  public:
     // With trace on, every store call a request makes is kept for takeTrace.
     explicit HookRunner(bool trace);
     HookRunner(const HookRunner &) = delete;
@@ -32,7 +34,7 @@ public:
     // Hooks named set... change the store; every other hook only reads it.
     static bool isSetter(const std::string &hook);
 
-private:
+  private:
     std::shared_mutex storeUse_;
 };
 
@@ -42,4 +44,4 @@ std::vector<std::string> takeTrace();
 // {"error": message}
 std::string errorBody(const std::string &message);
 
-}  // namespace devhost
+} // namespace devhost

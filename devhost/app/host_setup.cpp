@@ -5,9 +5,11 @@
 #include "devhost/host/host_control.h"
 #include "devhost/store/store_control.h"
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 std::string besideStore(const std::string &store, const std::string &name)
 {
@@ -15,7 +17,7 @@ std::string besideStore(const std::string &store, const std::string &name)
     return slash == std::string::npos ? name : store.substr(0, slash + 1) + name;
 }
 
-}  // namespace
+} // namespace
 
 std::string defaultModulePath()
 {
@@ -27,16 +29,15 @@ bool setUpHost(const HostOptions &options, std::string *error)
     for (const std::string &fault : options.storeFaults)
         if (!addStoreFault(fault, error))
             return false;
-    bool opened = options.resetStore ? resetStore(options.store, error)
-                                     : openStore(options.store, error);
+    bool opened =
+        options.resetStore ? resetStore(options.store, error) : openStore(options.store, error);
     if (!opened)
         return false;
     std::vector<std::string> argv;
-    if (!splitWords(options.restartCommand, &argv, error) ||
-        !setRestartCommand(argv, error))
+    if (!splitWords(options.restartCommand, &argv, error) || !setRestartCommand(argv, error))
         return false;
     setRestartLog(besideStore(options.store, "restart.log"));
     return loadModule(options.module.empty() ? defaultModulePath() : options.module, error);
 }
 
-}  // namespace devhost
+} // namespace devhost

@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
-namespace devhost {
+namespace devhost
+{
 
 struct HostOptions {
     std::string listen = "127.0.0.1:8080";
     std::string store = "var/store.json";
     std::string module;
-    std::string restartCommand;  // empty: a line in restart.log beside the store
+    std::string restartCommand; // empty: a line in restart.log beside the store
     bool trace = false;
     bool resetStore = false;
     std::vector<std::string> storeFaults;
-    std::string hook;                 // call mode
-    std::vector<std::string> fields;  // call mode: NAME=VALUE
+    std::string hook;                // call mode
+    std::vector<std::string> fields; // call mode: NAME=VALUE
 };
 
 // The module built beside vlancfg-host.
@@ -25,4 +26,4 @@ std::string defaultModulePath();
 // False, with a message for the user, when anything is missing or wrong.
 bool setUpHost(const HostOptions &options, std::string *error);
 
-}  // namespace devhost
+} // namespace devhost

@@ -10,9 +10,11 @@
 #include "devhost/app/web_assets.h"
 #include "devhost/host/host_control.h"
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 constexpr const char *JSON_TYPE = "application/json";
 
@@ -22,17 +24,22 @@ struct ContentType {
 };
 
 constexpr ContentType CONTENT_TYPES[] = {
-    {".html", "text/html; charset=utf-8"},  {".js", "text/javascript; charset=utf-8"},
-    {".css", "text/css; charset=utf-8"},    {".json", "application/json"},
-    {".svg", "image/svg+xml"},              {".png", "image/png"},
-    {".ico", "image/x-icon"},               {".txt", "text/plain; charset=utf-8"},
+    {".html", "text/html; charset=utf-8"},
+    {".js", "text/javascript; charset=utf-8"},
+    {".css", "text/css; charset=utf-8"},
+    {".json", "application/json"},
+    {".svg", "image/svg+xml"},
+    {".png", "image/png"},
+    {".ico", "image/x-icon"},
+    {".txt", "text/plain; charset=utf-8"},
 };
 
 const char *contentTypeOf(const std::string &name)
 {
     for (const ContentType &entry : CONTENT_TYPES) {
         size_t length = strlen(entry.extension);
-        if (name.size() > length && name.compare(name.size() - length, length, entry.extension) == 0)
+        if (name.size() > length &&
+            name.compare(name.size() - length, length, entry.extension) == 0)
             return entry.type;
     }
     return "application/octet-stream";
@@ -74,7 +81,8 @@ std::string hookList()
     for (const RegisteredHook &hook : registeredHooks()) {
         cJSON *entry = cJSON_CreateObject();
         cJSON_AddStringToObject(entry, "name", hook.name.c_str());
-        cJSON_AddStringToObject(entry, "kind", HookRunner::isSetter(hook.name) ? "setter" : "getter");
+        cJSON_AddStringToObject(entry, "kind",
+                                HookRunner::isSetter(hook.name) ? "setter" : "getter");
         cJSON_AddItemToArray(hooks, entry);
     }
     char *text = cJSON_PrintUnformatted(root);
@@ -125,7 +133,7 @@ void logRequest(const httplib::Request &req, const httplib::Response &res)
     fwrite(block.data(), 1, block.size(), stderr);
 }
 
-}  // namespace
+} // namespace
 
 void setUpServer(httplib::Server &server, HookRunner &runner)
 {
@@ -170,4 +178,4 @@ void setUpServer(httplib::Server &server, HookRunner &runner)
     server.set_logger(logRequest);
 }
 
-}  // namespace devhost
+} // namespace devhost

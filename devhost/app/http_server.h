@@ -8,7 +8,8 @@
 
 #include "devhost/app/hook_runner.h"
 
-namespace devhost {
+namespace devhost
+{
 
 // The largest body taken. The 802.1Q form, the largest a page sends, is under 2 KB; the HTTP
 // library takes no larger form-encoded body either.
@@ -16,4 +17,4 @@ constexpr size_t MAX_BODY_SIZE = 8192;
 
 void setUpServer(httplib::Server &server, HookRunner &runner);
 
-}  // namespace devhost
+} // namespace devhost

@@ -4,7 +4,8 @@
 
 #include "devhost/app/modes.h"
 
-namespace {
+namespace
+{
 
 void addCommonOptions(CLI::App *mode, devhost::HostOptions &options)
 {
@@ -26,7 +27,7 @@ void addCommonOptions(CLI::App *mode, devhost::HostOptions &options)
                      "get:ITEM, set:ITEM or commit (repeatable)");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -3,7 +3,8 @@
 
 #include "devhost/app/host_setup.h"
 
-namespace devhost {
+namespace devhost
+{
 
 // Serves the module over HTTP until SIGINT or SIGTERM.
 int serve(const HostOptions &options);
@@ -11,4 +12,4 @@ int serve(const HostOptions &options);
 // One request without a server: the reply on stdout, a failure's message on stderr.
 int call(const HostOptions &options);
 
-}  // namespace devhost
+} // namespace devhost

@@ -6,7 +6,8 @@
 
 #include "devhost/host/host_control.h"
 
-namespace devhost {
+namespace devhost
+{
 
 bool loadModule(const std::string &path, std::string *error)
 {
@@ -41,4 +42,4 @@ bool loadModule(const std::string &path, std::string *error)
     return true;
 }
 
-}  // namespace devhost
+} // namespace devhost

@@ -6,9 +6,11 @@
 
 #include <cjson/cJSON.h>
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 std::string mediaType(const std::string &contentType)
 {
@@ -67,7 +69,7 @@ bool jsonFields(const std::string &body, Fields *fields, FieldsProblem *problem)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool collectFields(const std::multimap<std::string, std::string> &params,
                    const std::string &contentType, const std::string &body, Fields *fields,
@@ -88,4 +90,4 @@ bool collectFields(const std::multimap<std::string, std::string> &params,
     return false;
 }
 
-}  // namespace devhost
+} // namespace devhost

@@ -5,7 +5,8 @@
 #include <map>
 #include <string>
 
-namespace devhost {
+namespace devhost
+{
 
 using Fields = std::map<std::string, std::string>;
 
@@ -21,4 +22,4 @@ bool collectFields(const std::multimap<std::string, std::string> &params,
                    const std::string &contentType, const std::string &body, Fields *fields,
                    FieldsProblem *problem);
 
-}  // namespace devhost
+} // namespace devhost

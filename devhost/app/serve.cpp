@@ -14,9 +14,11 @@
 #include "devhost/app/modes.h"
 #include "devhost/host/host_control.h"
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 constexpr auto RESTART_WAIT_AT_STOP = std::chrono::seconds(5);
 
@@ -73,7 +75,7 @@ void waitForRestarts()
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-}  // namespace
+} // namespace
 
 int serve(const HostOptions &options)
 {
@@ -122,4 +124,4 @@ int serve(const HostOptions &options)
     return listened ? 0 : 1;
 }
 
-}  // namespace devhost
+} // namespace devhost

@@ -3,7 +3,8 @@
 
 #include <stddef.h>
 
-namespace devhost {
+namespace devhost
+{
 
 struct WebAsset {
     const char *name;
@@ -14,4 +15,4 @@ struct WebAsset {
 // In file name order, ended by an entry whose name is null.
 extern const WebAsset WEB_ASSETS[];
 
-}  // namespace devhost
+} // namespace devhost

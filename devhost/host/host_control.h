@@ -9,7 +9,8 @@
 
 #include "platform/host.h"
 
-namespace devhost {
+namespace devhost
+{
 
 struct RegisteredHook {
     std::string name;
@@ -29,12 +30,12 @@ struct Exchange {
     std::map<std::string, std::string> fields;
     ReplyKind replyKind = ReplyKind::NONE;
     int replyCount = 0;
-    std::string replyText;                  // websGetCfgResponse
-    std::string setFirst;                   // websSetCfgResponse
+    std::string replyText; // websGetCfgResponse
+    std::string setFirst;  // websSetCfgResponse
     std::string setSecond;
     bool hasError = false;
-    std::string error;                      // the first ERR_MSG
-    std::vector<std::string> faults;        // handles or texts the framework could not accept
+    std::string error;               // the first ERR_MSG
+    std::vector<std::string> faults; // handles or texts the framework could not accept
     int result = 0;
 };
 
@@ -48,4 +49,4 @@ bool setRestartCommand(const std::vector<std::string> &argv, std::string *error)
 // Used when no restart command is set: run_init_script appends a timestamped line to path.
 void setRestartLog(const std::string &path);
 
-}  // namespace devhost
+} // namespace devhost

@@ -14,9 +14,11 @@
 
 extern char **environ;
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 constexpr int MAX_RESTART_ARGS = 32;
 
@@ -79,8 +81,8 @@ struct Line {
     {
         char digits[24];
         int count = 0;
-        unsigned long rest = value < 0 ? 0ul - static_cast<unsigned long>(value)
-                                       : static_cast<unsigned long>(value);
+        unsigned long rest =
+            value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
         do {
             digits[count++] = static_cast<char>('0' + rest % 10);
             rest /= 10;
@@ -208,7 +210,7 @@ int logRestart(const char *which)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool setRestartCommand(const std::vector<std::string> &argv, std::string *error)
 {
@@ -235,7 +237,7 @@ void setRestartLog(const std::string &path)
     restartLogPath = copyText(path);
 }
 
-}  // namespace devhost
+} // namespace devhost
 
 using namespace devhost;
 
@@ -247,4 +249,4 @@ int run_init_script(const char *which)
     return restartArgc > 0 ? runRestartCommand(argument) : logRestart(argument);
 }
 
-}  // extern "C"
+} // extern "C"

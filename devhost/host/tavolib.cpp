@@ -5,9 +5,11 @@
 
 #include "devhost/host/host_control.h"
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 struct Registry {
     std::mutex lock;
@@ -56,7 +58,7 @@ Exchange *replyTarget(void *conn, void *replyTo, const char *text, const char *f
     return exchange;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<RegisteredHook> registeredHooks()
 {
@@ -88,7 +90,7 @@ int callHook(HookHandler handler, Exchange &exchange)
     return exchange.result;
 }
 
-}  // namespace devhost
+} // namespace devhost
 
 using namespace devhost;
 
@@ -155,4 +157,4 @@ int ERR_MSG(const char *message)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -14,25 +14,27 @@
 #include "devhost/store/value_text.h"
 #include "platform/store.h"
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 // The only commit type the module uses: the settings the web pages change, which here is all the
 // store holds.
 constexpr int COMMIT_WEB_SETTINGS = 4;
 
 struct Fault {
-    char op;  // 'g' get, 's' set, 'c' commit
+    char op; // 'g' get, 's' set, 'c' commit
     int id;
 };
 
 struct StoreState {
-    std::shared_mutex lock;  // settings, path and faults
+    std::shared_mutex lock; // settings, path and faults
     Settings settings = defaultSettings();
     std::string path;
     std::vector<Fault> faults;
-    std::mutex commitLock;  // commits reach the file one at a time, in order
+    std::mutex commitLock; // commits reach the file one at a time, in order
     std::atomic<StoreTraceHook> traceHook{nullptr};
     std::atomic<void *> traceContext{nullptr};
 };
@@ -130,7 +132,7 @@ bool folderTakesCommits(const std::string &path, std::string *error)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool openStore(const std::string &path, std::string *error)
 {
@@ -198,7 +200,7 @@ void clearStoreFaults()
     state().faults.clear();
 }
 
-}  // namespace devhost
+} // namespace devhost
 
 using namespace devhost;
 
@@ -298,4 +300,4 @@ int apmib_update_web(int type)
     return finish(call, "ok, " + path, true);
 }
 
-}  // extern "C"
+} // extern "C"

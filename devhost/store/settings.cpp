@@ -3,16 +3,14 @@
 #include "platform/wan_port.h"
 #include "vlan/nat_defaults.h"
 
-namespace devhost {
+namespace devhost
+{
 
 // Operation mode 0 with VLAN support off; the VLAN operation-mode word as a commit in mode 0
 // leaves it.
 const IntItemDefault INT_ITEM_DEFAULTS[INT_ITEM_COUNT] = {
-    {MIB_OP_MODE, 0},
-    {MIB_WLAN_BAND_SELECT, 2},
-    {MIB_HW_NAT_LAN_VID, DEFAULT_NAT_LAN_VID},
-    {MIB_VLAN_OPMODE, 4},
-    {MIB_VLAN_ENABLED, 0},
+    {MIB_OP_MODE, 0},     {MIB_WLAN_BAND_SELECT, 2}, {MIB_HW_NAT_LAN_VID, DEFAULT_NAT_LAN_VID},
+    {MIB_VLAN_OPMODE, 4}, {MIB_VLAN_ENABLED, 0},
 };
 
 Settings defaultSettings()
@@ -37,4 +35,4 @@ int intItemIndex(int id)
     return -1;
 }
 
-}  // namespace devhost
+} // namespace devhost

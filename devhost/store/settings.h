@@ -9,7 +9,8 @@
 
 #include "platform/items.h"
 
-namespace devhost {
+namespace devhost
+{
 
 // Past this many entries an append fails. A rebuild writes at most 17, and byte 0 of a read
 // request (the entry index) must reach every entry, so the limit stays well below 256.
@@ -28,7 +29,7 @@ constexpr int INT_ITEM_COUNT = 5;
 extern const IntItemDefault INT_ITEM_DEFAULTS[INT_ITEM_COUNT];
 
 struct Settings {
-    std::array<int, INT_ITEM_COUNT> ints;  // by position in INT_ITEM_DEFAULTS
+    std::array<int, INT_ITEM_COUNT> ints; // by position in INT_ITEM_DEFAULTS
     std::array<uint16_t, NAT_PORT_VID_SLOTS> natPortVids;
     std::vector<VlanRecord> table;
 };
@@ -38,4 +39,4 @@ Settings defaultSettings();
 // Position of an integer item in Settings::ints, or -1 when the store keeps no such integer.
 int intItemIndex(int id);
 
-}  // namespace devhost
+} // namespace devhost

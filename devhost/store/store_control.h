@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace devhost {
+namespace devhost
+{
 
 // Loads path, or the defaults when it does not exist; later commits replace path. False, with a
 // message naming the file, the item and the problem, when it cannot be read, does not parse or
@@ -27,4 +28,4 @@ void setStoreTraceHook(StoreTraceHook hook, void *context);
 bool addStoreFault(const std::string &spec, std::string *error);
 void clearStoreFaults();
 
-}  // namespace devhost
+} // namespace devhost

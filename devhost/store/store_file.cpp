@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,9 +12,11 @@
 
 #include "platform/vlan_entry.h"
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 constexpr const char *FORMAT_NAME = "vlancfg-devhost-store";
 constexpr int FORMAT_VERSION = 1;
@@ -46,13 +47,16 @@ bool storedKind(const ItemInfo &item, StoredKind *kind)
 struct RecordField {
     const char *key;
     double max;
-    bool optional;  // written only when not 0
+    bool optional; // written only when not 0
 };
 
 // The record's fields as the file names them; reserved is always 0 in what the module writes.
 constexpr RecordField RECORD_FIELDS[] = {
-    {"forwardRule", 255, false}, {"vid", 65535, false},        {"reserved", 255, true},
-    {"membermask", 4294967295.0, false}, {"taggedmask", 4294967295.0, false},
+    {"forwardRule", 255, false},
+    {"vid", 65535, false},
+    {"reserved", 255, true},
+    {"membermask", 4294967295.0, false},
+    {"taggedmask", 4294967295.0, false},
 };
 constexpr int RECORD_FIELD_COUNT = sizeof RECORD_FIELDS / sizeof RECORD_FIELDS[0];
 
@@ -128,8 +132,12 @@ std::string describe(const ItemInfo &item)
 // An integral JSON number from min to max.
 bool integerIn(const cJSON *value, double min, double max)
 {
-    return cJSON_IsNumber(value) && floor(value->valuedouble) == value->valuedouble &&
-           value->valuedouble >= min && value->valuedouble <= max;
+    if (!cJSON_IsNumber(value))
+        return false;
+    double number = value->valuedouble;
+    // In range first, so that the conversion is defined.
+    return number >= min && number <= max &&
+           static_cast<double>(static_cast<long long>(number)) == number;
 }
 
 std::string rangeText(double min, double max)
@@ -147,8 +155,9 @@ std::string valueText(const cJSON *value)
     return text.size() > 40 ? text.substr(0, 37) + "..." : text;
 }
 
-class Parser {
-public:
+class Parser
+{
+  public:
     Parser(const std::string &path, std::string *error) : path_(path), error_(error) {}
 
     bool fail(const std::string &problem)
@@ -277,7 +286,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     bool parseRoot(const cJSON *root, Settings *out)
     {
         if (!cJSON_IsObject(root))
@@ -286,7 +295,8 @@ private:
         const cJSON *version = cJSON_GetObjectItemCaseSensitive(root, "version");
         const cJSON *items = cJSON_GetObjectItemCaseSensitive(root, "items");
         if (!cJSON_IsString(format) || strcmp(format->valuestring, FORMAT_NAME) != 0)
-            return fail(std::string("not a store file: \"format\" must be \"") + FORMAT_NAME + "\"");
+            return fail(std::string("not a store file: \"format\" must be \"") + FORMAT_NAME +
+                        "\"");
         if (!integerIn(version, FORMAT_VERSION, FORMAT_VERSION))
             return fail("\"version\" must be " + std::to_string(FORMAT_VERSION));
         for (const cJSON *member = root->child; member != nullptr; member = member->next)
@@ -355,12 +365,13 @@ std::string systemError(const std::string &what, const std::string &path)
     return what + " " + path + ": " + strerror(errno);
 }
 
-}  // namespace
+} // namespace
 
 std::string formatStoreFile(const Settings &settings)
 {
-    std::string text = std::string("{\n  \"format\": \"") + FORMAT_NAME + "\",\n  \"version\": " +
-                       std::to_string(FORMAT_VERSION) + ",\n  \"items\": [";
+    std::string text = std::string("{\n  \"format\": \"") + FORMAT_NAME +
+                       "\",\n  \"version\": " + std::to_string(FORMAT_VERSION) +
+                       ",\n  \"items\": [";
     const char *separator = "\n    ";
     for (const ItemInfo &item : ITEMS) {
         StoredKind kind;
@@ -419,7 +430,8 @@ bool loadStoreFile(const std::string &path, Settings *settings, bool *existed, s
         return false;
     }
     if (text.size() > MAX_FILE_SIZE) {
-        *error = path + ": larger than " + std::to_string(MAX_FILE_SIZE) + " bytes, not a store file";
+        *error =
+            path + ": larger than " + std::to_string(MAX_FILE_SIZE) + " bytes, not a store file";
         return false;
     }
     *existed = true;
@@ -460,4 +472,4 @@ bool writeFileAtomically(const std::string &path, const std::string &text, std::
     return synced;
 }
 
-}  // namespace devhost
+} // namespace devhost

@@ -6,7 +6,8 @@
 
 #include "devhost/store/settings.h"
 
-namespace devhost {
+namespace devhost
+{
 
 // One item per line, its name beside its id; the VLAN table as one record per line.
 std::string formatStoreFile(const Settings &settings);
@@ -23,4 +24,4 @@ bool loadStoreFile(const std::string &path, Settings *settings, bool *existed, s
 // a temporary file beside it, fsync, rename, fsync of the folder.
 bool writeFileAtomically(const std::string &path, const std::string &text, std::string *error);
 
-}  // namespace devhost
+} // namespace devhost

@@ -4,7 +4,8 @@
 
 #include "platform/vlan_entry.h"
 
-namespace devhost {
+namespace devhost
+{
 
 std::string recordText(const uint8_t record[VLAN_ENTRY_SIZE])
 {
@@ -26,4 +27,4 @@ std::string natPortVidsText(const uint16_t vids[NAT_PORT_VID_SLOTS])
     return text + "]";
 }
 
-}  // namespace devhost
+} // namespace devhost

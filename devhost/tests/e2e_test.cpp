@@ -14,7 +14,8 @@
 
 #include "devhost/tests/host_process.h"
 
-namespace {
+namespace
+{
 
 using e2e::HostProcess;
 using e2e::TempDir;
@@ -45,9 +46,9 @@ std::string report(int enabled, const std::vector<Piece> &pieces, bool silentWan
             if (piece.slot != slot)
                 continue;
             std::string n = std::to_string(slot);
-            text += ",{\"vlan_id_" + n + "\":\"" + std::to_string(piece.vid) + "\",\"vlan_forward_" +
-                    n + "\":\"" + piece.forward + "\",\"vlan_tag_" + n + "\":\"" +
-                    std::to_string(piece.tag) + "\",\"Enable_" + n + "\":\"1\"}\n";
+            text += ",{\"vlan_id_" + n + "\":\"" + std::to_string(piece.vid) +
+                    "\",\"vlan_forward_" + n + "\":\"" + piece.forward + "\",\"vlan_tag_" + n +
+                    "\":\"" + std::to_string(piece.tag) + "\",\"Enable_" + n + "\":\"1\"}\n";
             found = true;
         }
         if (!found && !(slot == 1 && silentWan))
@@ -63,12 +64,12 @@ const std::string EMPTY_REPORT =
 // Form A: slots 1 and 2 NAT (VLAN id 9 from the WAN slot), slots 3 and 4 tagged bridge 100,
 // slot 5 untagged bridge 30. Sent form-encoded.
 const httplib::Params FORM_A = {
-    {"addEffect", "0"},      {"vlanEnabled", "1"},
-    {"Enable_1", "1"},       {"vlan_forward_1", "1"}, {"vlan_tag_1", "0"}, {"vlan_id_1", "9"},
-    {"Enable_2", "1"},       {"vlan_forward_2", "1"}, {"vlan_tag_2", "0"}, {"vlan_id_2", "9"},
-    {"Enable_3", "1"},       {"vlan_forward_3", "2"}, {"vlan_tag_3", "1"}, {"vlan_id_3", "100"},
-    {"Enable_4", "1"},       {"vlan_forward_4", "2"}, {"vlan_tag_4", "1"}, {"vlan_id_4", "100"},
-    {"Enable_5", "1"},       {"vlan_forward_5", "2"}, {"vlan_tag_5", "0"}, {"vlan_id_5", "30"},
+    {"addEffect", "0"},  {"vlanEnabled", "1"}, {"Enable_1", "1"}, {"vlan_forward_1", "1"},
+    {"vlan_tag_1", "0"}, {"vlan_id_1", "9"},   {"Enable_2", "1"}, {"vlan_forward_2", "1"},
+    {"vlan_tag_2", "0"}, {"vlan_id_2", "9"},   {"Enable_3", "1"}, {"vlan_forward_3", "2"},
+    {"vlan_tag_3", "1"}, {"vlan_id_3", "100"}, {"Enable_4", "1"}, {"vlan_forward_4", "2"},
+    {"vlan_tag_4", "1"}, {"vlan_id_4", "100"}, {"Enable_5", "1"}, {"vlan_forward_5", "2"},
+    {"vlan_tag_5", "0"}, {"vlan_id_5", "30"},
 };
 // The bridge entries carry the WAN port (bit 0) too.
 const Table TABLE_A = {{0, 9, 0x3, 0}, {1, 100, 0xD, 0xD}, {1, 30, 0x11, 0}};
@@ -88,18 +89,16 @@ const std::string FORM_B =
     "\"Enable_8\":1,\"vlan_forward_8\":2,\"vlan_tag_8\":1,\"vlan_id_8\":200,"
     "\"Enable_9\":1,\"vlan_forward_9\":2,\"vlan_tag_9\":1,\"vlan_id_9\":300}";
 const Table TABLE_B = {{1, 200, 0xE1, 0xE1}, {1, 300, 0x101, 0x101}};
-const std::string REPORT_B = report(1,
-                                    {{6, 200, "Bridge", 1},
-                                     {7, 200, "Bridge", 1},
-                                     {8, 200, "Bridge", 1},
-                                     {9, 300, "Bridge", 1}},
-                                    true);
+const std::string REPORT_B = report(
+    1, {{6, 200, "Bridge", 1}, {7, 200, "Bridge", 1}, {8, 200, "Bridge", 1}, {9, 300, "Bridge", 1}},
+    true);
 
 // Switching VLAN support on seeds the default entry unless the table holds exactly one.
 const Table TABLE_D = {{1, 2, 0x10, 0}};
 const std::string REPORT_D = report(1, {{5, 2, "Bridge", 0}}, true);
 
-const std::string SETTER_REPLY = "{\"ok\":true,\"reply\":[\"30\",\"reserv\"],\"restartSeconds\":30}";
+const std::string SETTER_REPLY =
+    "{\"ok\":true,\"reply\":[\"30\",\"reserv\"],\"restartSeconds\":30}";
 
 const std::string STORE_AFTER_A = R"({
   "format": "vlancfg-devhost-store",
@@ -157,8 +156,9 @@ std::unique_ptr<httplib::Client> clientOf(const HostProcess &host)
     return client;
 }
 
-class HostTest : public ::testing::Test {
-protected:
+class HostTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         writeRestartScript();
@@ -168,8 +168,9 @@ protected:
 
     void TearDown() override
     {
-        if (host.pid() > 0)
+        if (host.pid() > 0) {
             EXPECT_EQ(host.stop(SIGTERM), 0) << host.err();
+        }
     }
 
     // The restart command: appends its arguments to restart.marker.
@@ -181,7 +182,8 @@ protected:
 
     std::vector<std::string> args() const
     {
-        std::vector<std::string> words = {"--store", store(), "--restart-cmd", dir.file("restart.sh")};
+        std::vector<std::string> words = {"--store", store(), "--restart-cmd",
+                                          dir.file("restart.sh")};
         words.insert(words.end(), extraArgs.begin(), extraArgs.end());
         return words;
     }
@@ -290,7 +292,8 @@ TEST_F(HostTest, RestartCommandRunsWithAllAboutOneSecondAfterTheReply)
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
     auto replied = std::chrono::steady_clock::now();
-    EXPECT_FALSE(e2e::fileExists(dir.file("restart.marker"))) << "the restart came before the reply";
+    EXPECT_FALSE(e2e::fileExists(dir.file("restart.marker")))
+        << "the restart came before the reply";
     ASSERT_TRUE(e2e::waitFor([&] { return restartLines() == 1; }, 5s));
     auto elapsed = std::chrono::steady_clock::now() - replied;
     EXPECT_GE(elapsed, 800ms);
@@ -365,8 +368,9 @@ TEST_F(HostTest, EveryHttpErrorHasItsStatusAndAJsonMessage)
         EXPECT_EQ(res->status, c.status);
         EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
         EXPECT_EQ(res->body, c.answer);
-        if (c.status == 405)
+        if (c.status == 405) {
             EXPECT_EQ(res->get_header_value("Allow"), "GET, POST");
+        }
     }
     // None of them reached a setter.
     EXPECT_FALSE(e2e::fileExists(store()));
@@ -485,8 +489,9 @@ TEST_F(HostTest, StopsCleanlyOnSigintAndSigterm)
     }
 }
 
-class FaultyStoreTest : public HostTest {
-protected:
+class FaultyStoreTest : public HostTest
+{
+  protected:
     void SetUp() override {}
 
     void startWith(const std::vector<std::string> &faults)
@@ -532,7 +537,8 @@ TEST(HostStartTest, KilledInTheMiddleOfCommitsLeavesALoadableStore)
         TempDir dir;
         std::string store = dir.file("store.json");
         HostProcess host;
-        ASSERT_TRUE(host.start({"--store", store, "--restart-cmd", "/bin/true"}, dir)) << host.err();
+        ASSERT_TRUE(host.start({"--store", store, "--restart-cmd", "/bin/true"}, dir))
+            << host.err();
         auto first = clientOf(host);
         auto res = first->Post("/api/setVlan8021Q_Config", FORM_A);
         ASSERT_TRUE(res);
@@ -616,10 +622,10 @@ TEST(HostStartTest, RefusesAModuleThatIsMissingDoesNotLoadOrRegistersNothing)
     const ModuleCase cases[] = {
         {"missing", dir.file("missing.so"), "module " + dir.file("missing.so") + ": no such file"},
         {"not a library", dir.file("text.so"), "module " + dir.file("text.so") + ": cannot load: "},
-        {"no module_init", APMIB_LIBRARY, std::string("module ") + APMIB_LIBRARY +
-                                              ": has no module_init"},
-        {"no hook", EMPTY_MODULE, std::string("module ") + EMPTY_MODULE +
-                                      ": module_init registered no hook"},
+        {"no module_init", APMIB_LIBRARY,
+         std::string("module ") + APMIB_LIBRARY + ": has no module_init"},
+        {"no hook", EMPTY_MODULE,
+         std::string("module ") + EMPTY_MODULE + ": module_init registered no hook"},
     };
     for (const ModuleCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -665,9 +671,11 @@ TEST(HostCallTest, FailsWithStatusOneAndTheMessageOnStderr)
          {"call", "setVlanConfig", "vlanEnabled=1", "--fail-store", "set:MIB_VLAN_OPMODE"},
          "vlancfg-host: Set VLAN OPMODE error!\n"},
         {"unknown hook", {"call", "noSuchHook"}, "vlancfg-host: no hook named \"noSuchHook\"\n"},
-        {"field without a value", {"call", "setVlanConfig", "vlanEnabled"},
+        {"field without a value",
+         {"call", "setVlanConfig", "vlanEnabled"},
          "vlancfg-host: field \"vlanEnabled\": expected NAME=VALUE\n"},
-        {"unknown fault", {"call", "getVlanConfig", "--fail-store", "set:NOPE"},
+        {"unknown fault",
+         {"call", "getVlanConfig", "--fail-store", "set:NOPE"},
          "vlancfg-host: unknown store fault \"set:NOPE\""},
     };
     for (const CallFailureCase &c : cases) {
@@ -682,4 +690,4 @@ TEST(HostCallTest, FailsWithStatusOneAndTheMessageOnStderr)
     EXPECT_FALSE(e2e::fileExists(store));
 }
 
-}  // namespace
+} // namespace

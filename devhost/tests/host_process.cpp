@@ -18,9 +18,11 @@
 
 extern char **environ;
 
-namespace e2e {
+namespace e2e
+{
 
-namespace {
+namespace
+{
 
 int removeEntry(const char *path, const struct stat *, int, struct FTW *)
 {
@@ -67,7 +69,7 @@ int reap(pid_t pid, std::chrono::milliseconds timeout)
     return statusOf(raw);
 }
 
-}  // namespace
+} // namespace
 
 TempDir::TempDir()
 {
@@ -211,4 +213,4 @@ std::vector<std::string> childrenOf(pid_t pid)
     return children;
 }
 
-}  // namespace e2e
+} // namespace e2e

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace e2e
+{
 
 // A fresh folder, removed with everything in it at the end.
-class TempDir {
-public:
+class TempDir
+{
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir &) = delete;
@@ -21,7 +23,7 @@ public:
     const std::string &path() const { return path_; }
     std::string file(const std::string &name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -33,7 +35,7 @@ bool fileExists(const std::string &path);
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
 
 struct RunResult {
-    int status = -1;  // exit status, or 128 + signal
+    int status = -1; // exit status, or 128 + signal
     std::string out;
     std::string err;
 };
@@ -42,8 +44,9 @@ struct RunResult {
 RunResult runHost(const std::vector<std::string> &args, const TempDir &dir,
                   std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-class HostProcess {
-public:
+class HostProcess
+{
+  public:
     HostProcess() = default;
     ~HostProcess();
     HostProcess(const HostProcess &) = delete;
@@ -60,7 +63,7 @@ public:
     std::string out() const;
     std::string err() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     int port_ = 0;
     int exitStatus_ = -1;
@@ -71,4 +74,4 @@ private:
 // The children of pid that still exist, zombies included: "1234 Z".
 std::vector<std::string> childrenOf(pid_t pid);
 
-}  // namespace e2e
+} // namespace e2e

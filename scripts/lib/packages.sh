@@ -24,12 +24,15 @@ install_missing_packages() {
 BUILD_PACKAGES=(cmake make g++ gcc binutils pkg-config libcjson-dev googletest libgtest-dev libgmock-dev
     libcpp-httplib-dev libcli11-dev)
 
+# scripts/run: the curl lines it prints, and the README's walk-through.
+RUN_PACKAGES=(curl)
+
 # The router's CPU: cross compilers, qemu-user to run their tests, and dpkg-dev for apt-get source
 # (cJSON is built from Debian's source package for both MIPS builds).
 CROSS_PACKAGES=(g++-mipsel-linux-gnu g++-mips-linux-gnu qemu-user dpkg-dev)
 
 # bench/run only: instruction counts, nanoseconds per call, requests per second.
-BENCH_PACKAGES=(valgrind libbenchmark-dev wrk)
+BENCH_PACKAGES=(valgrind libbenchmark-dev wrk curl jq)
 
 # Checks run by hand on the work tree: clang-format -i on every file written, valgrind over the
 # unit tests.

@@ -30,6 +30,8 @@ constexpr int MAX_CODE_RANGES = 4;
 CodeRange moduleCode[MAX_CODE_RANGES];
 int moduleCodeRanges;
 bool watching;
+bool probing;
+bool probeReached;
 int moduleFailAt;
 HeapCount moduleCount;
 
@@ -96,7 +98,13 @@ bool moduleHeapWatchAvailable()
 #ifdef VLANCFG_SANITIZER_HEAP
     return false;
 #else
-    return true;
+    // Valgrind replaces malloc even in the executable, and then the module's calls pass us by.
+    void *(*volatile allocate)(size_t) = malloc;
+    probing = true;
+    probeReached = false;
+    free(allocate(1));
+    probing = false;
+    return probeReached;
 #endif
 }
 
@@ -149,12 +157,16 @@ extern "C" void __libc_free(void *block);
 using doubles::calledFromModule;
 using doubles::countModuleAllocation;
 using doubles::moduleCount;
+using doubles::probeReached;
+using doubles::probing;
 using doubles::watching;
 
 extern "C" {
 
 void *malloc(size_t size) noexcept
 {
+    if (probing)
+        probeReached = true;
     if (!watching || !calledFromModule(__builtin_return_address(0)))
         return __libc_malloc(size);
     if (countModuleAllocation())

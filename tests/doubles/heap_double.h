@@ -12,8 +12,8 @@ struct HeapCount {
 };
 
 // malloc, calloc, realloc and free called straight from libvlancfg.so's code. The test binary
-// interposes them (they forward to the C library), except in a sanitizer build, which brings its
-// own allocator: there watching is not available.
+// interposes them (they forward to the C library). Not available in a sanitizer build, which
+// brings its own allocator, nor under valgrind, which replaces them.
 bool moduleHeapWatchAvailable();
 // Counts from zero until stopWatchingModuleHeap; allocation number failAt (from 1) returns null,
 // 0 for none.

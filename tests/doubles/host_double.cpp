@@ -5,9 +5,11 @@
 
 #include "tests/doubles/trace.h"
 
-namespace doubles {
+namespace doubles
+{
 
-namespace {
+namespace
+{
 int connHandle;
 int requestHandle;
 int replyToHandle;
@@ -22,7 +24,7 @@ std::string handleNote(void *conn, void *replyTo)
 {
     return conn == &connHandle && replyTo == &replyToHandle ? "" : " (wrong handles)";
 }
-}  // namespace
+} // namespace
 
 HostState &host()
 {
@@ -50,7 +52,7 @@ void *hookReplyTo()
     return &replyToHandle;
 }
 
-}  // namespace doubles
+} // namespace doubles
 
 using doubles::record;
 using doubles::state;
@@ -117,4 +119,4 @@ int run_init_script(const char *which)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -7,14 +7,15 @@
 
 #include "platform/host.h"
 
-namespace doubles {
+namespace doubles
+{
 
 struct HostState {
-    std::map<std::string, std::string> fields;  // the current request's fields
-    std::vector<std::string> getReplies;         // texts handed to websGetCfgResponse
-    std::vector<std::string> setReplies;         // "first second" handed to websSetCfgResponse
-    std::vector<std::string> messages;           // texts handed to ERR_MSG
-    std::vector<std::pair<std::string, HookHandler>> hooks;  // registrations, in order
+    std::map<std::string, std::string> fields; // the current request's fields
+    std::vector<std::string> getReplies;       // texts handed to websGetCfgResponse
+    std::vector<std::string> setReplies;       // "first second" handed to websSetCfgResponse
+    std::vector<std::string> messages;         // texts handed to ERR_MSG
+    std::vector<std::pair<std::string, HookHandler>> hooks; // registrations, in order
     bool refuseRegistrations = false;
     int runInitScriptCalls = 0;
     // When set, run_init_script also appends "<which> <seconds>\n" to this file, the seconds
@@ -36,4 +37,4 @@ int callHook(HookHandler handler, const std::map<std::string, std::string> &fiel
 void *hookConn();
 void *hookReplyTo();
 
-}  // namespace doubles
+} // namespace doubles

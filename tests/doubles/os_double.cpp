@@ -11,9 +11,11 @@
 
 #include "tests/doubles/trace.h"
 
-namespace doubles {
+namespace doubles
+{
 
-namespace {
+namespace
+{
 // Far above anything the test binary opens, so a scripted socket is never a real descriptor.
 constexpr int FIRST_SCRIPTED_FD = 100000;
 
@@ -61,7 +63,7 @@ int scriptedIoctl(unsigned long request, struct iwreq *iwr)
     errno = EOPNOTSUPP;
     return -1;
 }
-}  // namespace
+} // namespace
 
 OsState &os()
 {
@@ -73,7 +75,7 @@ void resetOs()
     state() = OsState();
 }
 
-}  // namespace doubles
+} // namespace doubles
 
 using doubles::record;
 using doubles::state;
@@ -155,4 +157,4 @@ void exit(int status)
     __builtin_unreachable();
 }
 
-}  // extern "C"
+} // extern "C"

@@ -9,11 +9,12 @@
 #include <map>
 #include <string>
 
-namespace doubles {
+namespace doubles
+{
 
 struct WirelessInterface {
-    bool answersName = true;   // SIOCGIWNAME succeeds: the interface exists and is wireless
-    bool answersCount = true;  // the driver knows the station-count request
+    bool answersName = true;  // SIOCGIWNAME succeeds: the interface exists and is wireless
+    bool answersCount = true; // the driver knows the station-count request
     uint16_t stations = 0;
 };
 
@@ -27,12 +28,12 @@ struct OsState {
 
     // Processes: fork, sleep, _exit and exit.
     bool processScripted = false;
-    pid_t forkResult = 4242;  // what fork returns: a child id, -1, or 0 to play the child
-    sigjmp_buf *childEnd = nullptr;  // where _exit or exit of the played child lands
+    pid_t forkResult = 4242;        // what fork returns: a child id, -1, or 0 to play the child
+    sigjmp_buf *childEnd = nullptr; // where _exit or exit of the played child lands
     int childStatus = -1;
 };
 
 OsState &os();
 void resetOs();
 
-}  // namespace doubles
+} // namespace doubles

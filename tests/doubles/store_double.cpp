@@ -8,9 +8,11 @@
 #include "platform/store.h"
 #include "tests/doubles/trace.h"
 
-namespace doubles {
+namespace doubles
+{
 
-namespace {
+namespace
+{
 StoreState &state()
 {
     static StoreState storeState;
@@ -28,7 +30,8 @@ bool shouldFail(const std::string &op)
 {
     StoreState &s = state();
     ++s.callCount;
-    if (std::find(s.failingCalls.begin(), s.failingCalls.end(), s.callCount) != s.failingCalls.end())
+    if (std::find(s.failingCalls.begin(), s.failingCalls.end(), s.callCount) !=
+        s.failingCalls.end())
         return true;
     auto failing = s.failingOps.find(op);
     if (failing == s.failingOps.end())
@@ -49,7 +52,7 @@ int finish(const std::string &event, bool ok)
     record(ok ? event : event + " -> fail");
     return ok ? 1 : 0;
 }
-}  // namespace
+} // namespace
 
 StoreState &store()
 {
@@ -94,7 +97,7 @@ void failStoreCall(int number)
     state().failingCalls.push_back(number);
 }
 
-}  // namespace doubles
+} // namespace doubles
 
 using namespace doubles;
 
@@ -130,6 +133,9 @@ int apmib_get(int id, void *value)
     if (shouldFail(op))
         return finish(op, false);
     int stored = id == MIB_VLAN_TBL_NUM ? tableCount() : state().ints[id];
+    auto given = state().givenValues.find(state().callCount);
+    if (given != state().givenValues.end())
+        stored = given->second;
     memcpy(value, &stored, INT_ITEM_SIZE);
     return finish(op, true);
 }
@@ -146,7 +152,7 @@ int apmib_set(int id, void *value)
     if (item->kind == ITEM_VLAN_ENTRY) {
         std::string event = op + " " + hexBytes(bytes, VLAN_ENTRY_SIZE);
         if (id == MIB_VLAN_TBL_DELALL)
-            event = op;  // the store ignores the record's content
+            event = op; // the store ignores the record's content
         if (shouldFail(op))
             return finish(event, false);
         if (id == MIB_VLAN_TBL_DELALL) {
@@ -187,4 +193,4 @@ int apmib_update_web(int type)
     return finish(event, true);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -4,15 +4,17 @@
 #include "tests/doubles/os_double.h"
 #include "tests/doubles/store_double.h"
 
-namespace doubles {
+namespace doubles
+{
 
-namespace {
+namespace
+{
 std::vector<std::string> &log()
 {
     static std::vector<std::string> entries;
     return entries;
 }
-}  // namespace
+} // namespace
 
 void record(const std::string &event)
 {
@@ -49,4 +51,4 @@ void resetAll()
     resetOs();
 }
 
-}  // namespace doubles
+} // namespace doubles

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace doubles {
+namespace doubles
+{
 
 void record(const std::string &event);
 const std::vector<std::string> &events();
@@ -17,4 +18,4 @@ void clearEvents();
 // every injected failure, and the scripted wireless driver and process calls.
 void resetAll();
 
-}  // namespace doubles
+} // namespace doubles

@@ -101,6 +101,11 @@ struct FactsCase {
     int reportedBand, wlan0Valid, wlan1Valid;
 };
 
+void PrintTo(const FactsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class FactsTest : public GetOtherConfigTest, public ::testing::WithParamInterface<FactsCase>
 {
 };

@@ -148,6 +148,12 @@ TEST_F(GetVlan8021QConfigTest, ReportsTheSeededDefaultEntry)
         ",{\"Enable_17\":\"0\"}\n"
         "]";
     expectReply(run(), expected);
+    // Slot 1 stops at the bridge entry; every other slot reads it once.
+    std::vector<std::string> calls = {"get MIB_OP_MODE", "get MIB_VLAN_ENABLED", "get MIB_OP_MODE",
+                                      "get MIB_VLAN_TBL_NUM"};
+    calls.insert(calls.end(), 17, "get MIB_VLAN_TBL[1]");
+    calls.push_back("websGetCfgResponse");
+    EXPECT_EQ(doubles::events(), calls);
 }
 
 struct ModeCase {
@@ -159,6 +165,11 @@ struct ModeCase {
     const char *nat, *bridge, *other; // forward text of forwardRule 0, 1 and 7
     bool wanStop;
 };
+
+void PrintTo(const ModeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class OperationModeTest : public GetVlan8021QConfigTest,
                           public ::testing::WithParamInterface<ModeCase>
@@ -198,6 +209,11 @@ struct WanStopCase {
     std::vector<VlanEntry> table;
     std::string slots; // the pieces between header and closing
 };
+
+void PrintTo(const WanStopCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class WanStopTest : public GetVlan8021QConfigTest, public ::testing::WithParamInterface<WanStopCase>
 {
@@ -369,7 +385,7 @@ TEST_F(GetVlan8021QConfigTest, FixedBufferHoldsExactly4095Characters)
 TEST_F(GetVlan8021QConfigTest, SendsNothingWhenTheLongReportCannotGrow)
 {
     if (!doubles::moduleHeapWatchAvailable())
-        GTEST_SKIP() << "the module's heap is not watched in a sanitizer build";
+        GTEST_SKIP() << "the module's heap cannot be watched here (sanitizer or valgrind)";
     const std::vector<VlanEntry> table = everyPortTable(40);
     given(1, 1, table);
     const int allocations = run().heap.allocations;

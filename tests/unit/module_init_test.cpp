@@ -4,10 +4,12 @@
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/trace.h"
 
-namespace {
+namespace
+{
 
-class ModuleInitTest : public ::testing::Test {
-protected:
+class ModuleInitTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { doubles::resetAll(); }
 };
 
@@ -15,7 +17,7 @@ TEST_F(ModuleInitTest, RegistersTheFiveHooksInOrder)
 {
     EXPECT_EQ(module_init(), 0);
     const std::vector<std::string> expected = {
-        "tavo_hook_register setVlanConfig",      "tavo_hook_register getVlanConfig",
+        "tavo_hook_register setVlanConfig",       "tavo_hook_register getVlanConfig",
         "tavo_hook_register setVlan8021Q_Config", "tavo_hook_register getVlan8021Q_Config",
         "tavo_hook_register getOtherConfig",
     };
@@ -37,4 +39,4 @@ TEST_F(ModuleInitTest, SucceedsWhenTheHostRefusesEveryRegistration)
     EXPECT_TRUE(doubles::host().hooks.empty());
 }
 
-}  // namespace
+} // namespace

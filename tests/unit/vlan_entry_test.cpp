@@ -17,6 +17,11 @@ struct CodecCase {
     const char *bytes; // as the store holds the record
 };
 
+void PrintTo(const CodecCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 // Little-endian masks and vid at offset 1 on every machine, big-endian MIPS included.
 const CodecCase CODEC_CASES[] = {
     {"DefaultEntry", {1, 2, 0, 0x10, 0}, "01 02 00 00 10 00 00 00 00 00 00 00"},

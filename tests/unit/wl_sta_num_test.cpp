@@ -27,6 +27,11 @@ struct QueryCase {
     std::vector<std::string> calls;
 };
 
+void PrintTo(const QueryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 std::vector<std::string> calls(const std::string &ifname, bool countRequested)
 {
     std::vector<std::string> expected = {"socket 2 2 0", "ioctl 0x8b01 " + ifname};

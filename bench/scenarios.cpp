@@ -1,0 +1,101 @@
+#include "bench/scenarios.h"
+
+#include <string.h>
+
+#include <string>
+
+#include "module/vlancfg.h"
+#include "platform/items.h"
+#include "platform/wan_port.h"
+#include "tests/doubles/host_double.h"
+#include "tests/doubles/os_double.h"
+#include "tests/doubles/store_double.h"
+#include "tests/doubles/trace.h"
+
+namespace bench
+{
+
+const Scenario SCENARIOS[] = {
+    {"getVlanConfig", getVlanConfig, 1, NO_FIELDS},
+    {"getVlan8021Q_Config/0", getVlan8021Q_Config, 0, NO_FIELDS},
+    {"getVlan8021Q_Config/1", getVlan8021Q_Config, 1, NO_FIELDS},
+    {"getVlan8021Q_Config/17", getVlan8021Q_Config, 17, NO_FIELDS},
+    {"getVlan8021Q_Config/40", getVlan8021Q_Config, 40, NO_FIELDS},
+    {"setVlan8021Q_Config", setVlan8021Q_Config, 3, FULLEST_FORM},
+    {"setVlanConfig", setVlanConfig, 3, SWITCH_ON},
+    {"getOtherConfig", getOtherConfig, 0, NO_FIELDS},
+};
+const int SCENARIO_COUNT = sizeof SCENARIOS / sizeof SCENARIOS[0];
+
+namespace
+{
+
+// Entry k holds port position (k-1) mod 17, tagged when k is even: 17 entries give every slot
+// one piece, 40 give each slot two or three and a report past the fixed buffer.
+void fillTable(int entries)
+{
+    for (int k = 1; k <= entries; ++k) {
+        uint32_t port = portBit((k - 1) % PORT_COUNT);
+        doubles::store().table.push_back(doubles::toRecord(
+            {FORWARD_RULE_BRIDGE, static_cast<uint16_t>(100 + k), 0, port, k % 2 == 0 ? port : 0}));
+    }
+}
+
+// The fullest form the page sends: every slot on, NAT on slots 2 to 5, tagged bridge slots
+// sharing three VLAN ids, the others untagged bridge slots.
+void fillForm(std::map<std::string, std::string> &fields)
+{
+    fields = {{"addEffect", "0"}, {"vlanEnabled", "1"}};
+    for (int slot = 1; slot <= PORT_COUNT; ++slot) {
+        const std::string n = std::to_string(slot);
+        const bool nat = slot >= 2 && slot <= 5;
+        fields["Enable_" + n] = "1";
+        fields["vlan_forward_" + n] = nat ? "1" : "2";
+        fields["vlan_tag_" + n] = !nat && slot % 2 == 0 ? "1" : "0";
+        fields["vlan_id_" + n] = std::to_string(nat ? 9 : 100 + slot % 3);
+    }
+}
+
+} // namespace
+
+const Scenario *findScenario(const char *name)
+{
+    for (const Scenario &scenario : SCENARIOS)
+        if (strcmp(scenario.name, name) == 0)
+            return &scenario;
+    return nullptr;
+}
+
+void prepare(const Scenario &scenario)
+{
+    doubles::resetAll();
+    doubles::store().ints[MIB_OP_MODE] = 0;
+    doubles::store().ints[MIB_VLAN_ENABLED] = 1;
+    fillTable(scenario.entries);
+    doubles::os().processScripted = true; // fork answers with a child id: no child is started
+    doubles::os().wirelessScripted = true;
+    doubles::os().interfaces["wlan0"].stations = 3;
+    doubles::os().interfaces["wlan1"].stations = 1;
+    doubles::host().fields.clear();
+    if (scenario.request == FULLEST_FORM)
+        fillForm(doubles::host().fields);
+    if (scenario.request == SWITCH_ON)
+        doubles::host().fields = {{"vlanEnabled", "1"}};
+}
+
+int call(const Scenario &scenario)
+{
+    // The request's fields are already in place: handing them over again costs nothing.
+    return doubles::callHook(scenario.hook, doubles::host().fields);
+}
+
+void forget()
+{
+    doubles::clearEvents();
+    doubles::host().getReplies.clear();
+    doubles::host().setReplies.clear();
+    doubles::host().messages.clear();
+    doubles::store().commits.clear();
+}
+
+} // namespace bench

@@ -1,0 +1,401 @@
+// The development store on its own: the table conventions the module relies on, the limits, the
+// commit and the store file.
+#include <dirent.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "devhost/store/store_control.h"
+#include "devhost/store/store_file.h"
+#include "devhost/tests/host_process.h"
+#include "platform/store.h"
+#include "platform/vlan_entry.h"
+
+namespace
+{
+
+using devhost::VlanRecord;
+
+VlanRecord recordOf(uint8_t forwardRule, uint16_t vid, uint32_t member, uint32_t tagged)
+{
+    VlanRecord record;
+    encodeVlanEntry({forwardRule, vid, 0, member, tagged}, record.data());
+    return record;
+}
+
+int readInt(int id)
+{
+    int value = -12345;
+    EXPECT_NE(apmib_get(id, &value), 0) << id;
+    return value;
+}
+
+class StoreTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        devhost::clearStoreFaults();
+        devhost::setStoreTraceHook(nullptr, nullptr);
+        std::string error;
+        ASSERT_TRUE(devhost::openStore(path(), &error)) << error;
+    }
+
+    void TearDown() override { devhost::setStoreTraceHook(nullptr, nullptr); }
+
+    std::string path() const { return dir.file("store.json"); }
+
+    bool append(const VlanRecord &record)
+    {
+        VlanRecord copy = record;
+        return apmib_set(MIB_VLAN_TBL_ADD, copy.data()) != 0;
+    }
+
+    bool deleteAll()
+    {
+        uint8_t unused[VLAN_ENTRY_SIZE];
+        memset(unused, 0xAB, sizeof unused);
+        return apmib_set(MIB_VLAN_TBL_DELALL, unused) != 0;
+    }
+
+    e2e::TempDir dir;
+};
+
+TEST_F(StoreTest, MissingFileStartsFromTheDefaultsWithoutCreatingIt)
+{
+    EXPECT_EQ(readInt(MIB_OP_MODE), 0);
+    EXPECT_EQ(readInt(MIB_VLAN_ENABLED), 0);
+    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 0);
+    EXPECT_EQ(readInt(MIB_WLAN_BAND_SELECT), 2);
+    EXPECT_EQ(readInt(MIB_HW_NAT_LAN_VID), 9);
+    uint16_t vids[NAT_PORT_VID_SLOTS];
+    ASSERT_NE(apmib_get(MIB_HW_NAT_PORT_VID, vids), 0);
+    const uint16_t expected[NAT_PORT_VID_SLOTS] = {8, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,
+                                                   9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(memcmp(vids, expected, sizeof vids), 0);
+    EXPECT_FALSE(e2e::fileExists(path()));
+}
+
+TEST_F(StoreTest, TableKeepsAppendOrderAndItsOwnCount)
+{
+    const VlanRecord records[] = {recordOf(0, 9, 0x3, 0), recordOf(1, 258, 0x1E, 0x6),
+                                  recordOf(1, 2, 0x10, 0)};
+    ASSERT_TRUE(append(recordOf(1, 7, 1, 1)));
+    ASSERT_TRUE(deleteAll());
+    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 0);
+    for (const VlanRecord &record : records)
+        ASSERT_TRUE(append(record));
+    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 3);
+    for (int k = 1; k <= 3; ++k) {
+        // The request carries the index in byte 0 and leaves the rest as the caller had it.
+        VlanRecord buffer = recordOf(0xEE, 0xEEEE, 0xEEEEEEEE, 0xEEEEEEEE);
+        buffer[0] = static_cast<uint8_t>(k);
+        ASSERT_NE(apmib_get(MIB_VLAN_TBL, buffer.data()), 0) << k;
+        EXPECT_EQ(buffer, records[k - 1]) << k;
+    }
+}
+
+TEST_F(StoreTest, EntryOutsideTheTableFailsAndLeavesTheBuffer)
+{
+    ASSERT_TRUE(append(recordOf(1, 2, 0x10, 0)));
+    ASSERT_TRUE(append(recordOf(1, 3, 0x20, 0)));
+    for (int index : {0, 3, 255}) {
+        VlanRecord buffer = recordOf(0, 0x1234, 0x55, 0x66);
+        buffer[0] = static_cast<uint8_t>(index);
+        VlanRecord before = buffer;
+        EXPECT_EQ(apmib_get(MIB_VLAN_TBL, buffer.data()), 0) << index;
+        EXPECT_EQ(buffer, before) << index;
+    }
+}
+
+TEST_F(StoreTest, AppendPastTheLimitFails)
+{
+    for (int i = 0; i < devhost::VLAN_TABLE_LIMIT; ++i)
+        ASSERT_TRUE(append(recordOf(1, static_cast<uint16_t>(i + 1), 1, 0))) << i;
+    EXPECT_FALSE(append(recordOf(1, 999, 1, 0)));
+    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), devhost::VLAN_TABLE_LIMIT);
+    // The last entry is still the last one appended before the limit.
+    VlanRecord buffer{};
+    buffer[0] = static_cast<uint8_t>(devhost::VLAN_TABLE_LIMIT);
+    ASSERT_NE(apmib_get(MIB_VLAN_TBL, buffer.data()), 0);
+    EXPECT_EQ(decodeVlanEntry(buffer.data()).vid, devhost::VLAN_TABLE_LIMIT);
+}
+
+struct RefusedCall {
+    const char *name;
+    bool write;
+    int id;
+};
+
+TEST_F(StoreTest, UnknownItemsAndWrongDirectionsFailWithoutTouchingTheBuffer)
+{
+    const RefusedCall calls[] = {
+        {"read of an unknown item", false, 999},
+        {"write of an unknown item", true, 999},
+        {"write of the count", true, MIB_VLAN_TBL_NUM},
+        {"write of a table entry", true, MIB_VLAN_TBL},
+        {"read of the append command", false, MIB_VLAN_TBL_ADD},
+        {"read of the delete-all command", false, MIB_VLAN_TBL_DELALL},
+    };
+    for (const RefusedCall &call : calls) {
+        SCOPED_TRACE(call.name);
+        uint8_t buffer[NAT_PORT_VID_SIZE];
+        memset(buffer, 0x5A, sizeof buffer);
+        int result = call.write ? apmib_set(call.id, buffer) : apmib_get(call.id, buffer);
+        EXPECT_EQ(result, 0);
+        for (uint8_t byte : buffer)
+            ASSERT_EQ(byte, 0x5A);
+    }
+    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 0);
+    EXPECT_EQ(apmib_update_web(1), 0);
+}
+
+TEST_F(StoreTest, CommitWritesTheFileThatTheNextStartReadsBack)
+{
+    int mode = 1;
+    ASSERT_NE(apmib_set(MIB_OP_MODE, &mode), 0);
+    int vid = -5;
+    ASSERT_NE(apmib_set(MIB_HW_NAT_LAN_VID, &vid), 0);
+    uint16_t vids[NAT_PORT_VID_SLOTS] = {};
+    vids[0] = 65535;
+    vids[23] = 7;
+    ASSERT_NE(apmib_set(MIB_HW_NAT_PORT_VID, vids), 0);
+    VlanRecord odd = recordOf(0xFF, 0xFFFF, 0xFFFFFFFF, 0x80000001);
+    odd[3] = 0x42; // reserved: kept as stored
+    ASSERT_TRUE(append(odd));
+    ASSERT_NE(apmib_update_web(4), 0);
+    std::string committed = e2e::readFile(path());
+
+    // Uncommitted changes are gone after a reopen.
+    ASSERT_TRUE(append(recordOf(1, 2, 0x10, 0)));
+    std::string error;
+    ASSERT_TRUE(devhost::openStore(path(), &error)) << error;
+    EXPECT_EQ(readInt(MIB_OP_MODE), 1);
+    EXPECT_EQ(readInt(MIB_HW_NAT_LAN_VID), -5);
+    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 1);
+    uint16_t back[NAT_PORT_VID_SLOTS];
+    ASSERT_NE(apmib_get(MIB_HW_NAT_PORT_VID, back), 0);
+    EXPECT_EQ(memcmp(back, vids, sizeof back), 0);
+    VlanRecord buffer{};
+    buffer[0] = 1;
+    ASSERT_NE(apmib_get(MIB_VLAN_TBL, buffer.data()), 0);
+    EXPECT_EQ(buffer, odd);
+    EXPECT_EQ(devhost::currentSettingsText(), committed);
+}
+
+std::vector<std::string> folderEntries(const std::string &folder)
+{
+    std::vector<std::string> names;
+    DIR *dir = opendir(folder.c_str());
+    while (struct dirent *entry = dir != nullptr ? readdir(dir) : nullptr)
+        if (entry->d_name[0] != '.' || strlen(entry->d_name) > 2)
+            names.push_back(entry->d_name);
+    if (dir != nullptr)
+        closedir(dir);
+    return names;
+}
+
+TEST_F(StoreTest, ReadersOfTheFileSeeTheOldOrTheNewSettingsNeverATornFile)
+{
+    ASSERT_NE(apmib_update_web(4), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!done) {
+            devhost::Settings settings;
+            std::string error;
+            if (!devhost::parseStoreFile(path(), e2e::readFile(path()), &settings, &error))
+                ++torn;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_TRUE(deleteAll());
+        // Tables of different lengths, so that a torn file would show.
+        for (int k = 0; k <= i % 9; ++k)
+            ASSERT_TRUE(append(recordOf(1, static_cast<uint16_t>(i), 0x1FFFF, 0x1FFFF)));
+        ASSERT_NE(apmib_update_web(4), 0);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"store.json"});
+}
+
+TEST_F(StoreTest, FailedCommitLeavesTheFileAsItWas)
+{
+    ASSERT_NE(apmib_update_web(4), 0);
+    std::string before = e2e::readFile(path());
+    ASSERT_TRUE(append(recordOf(1, 2, 0x10, 0)));
+    std::string error;
+    ASSERT_TRUE(devhost::addStoreFault("commit", &error)) << error;
+    EXPECT_EQ(apmib_update_web(4), 0);
+    EXPECT_EQ(e2e::readFile(path()), before);
+    devhost::clearStoreFaults();
+    // The store file's place taken by a folder: the temporary file cannot replace it.
+    e2e::TempDir other;
+    std::string blocked = other.file("store.json");
+    ASSERT_TRUE(devhost::openStore(blocked, &error)) << error;
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    EXPECT_EQ(apmib_update_web(4), 0);
+    EXPECT_EQ(folderEntries(other.path()), std::vector<std::string>{"store.json"});
+    rmdir(blocked.c_str());
+}
+
+TEST_F(StoreTest, InjectedFaultsFailEveryMatchingCall)
+{
+    std::string error;
+    ASSERT_TRUE(devhost::addStoreFault("set:MIB_VLAN_OPMODE", &error)) << error;
+    ASSERT_TRUE(devhost::addStoreFault("get:MIB_VLAN_TBL", &error)) << error;
+    ASSERT_TRUE(append(recordOf(1, 2, 0x10, 0)));
+    int word = 4;
+    EXPECT_EQ(apmib_set(MIB_VLAN_OPMODE, &word), 0);
+    EXPECT_EQ(apmib_set(MIB_VLAN_OPMODE, &word), 0);
+    VlanRecord buffer{};
+    buffer[0] = 1;
+    EXPECT_EQ(apmib_get(MIB_VLAN_TBL, buffer.data()), 0);
+    // Other calls go on as before.
+    EXPECT_EQ(readInt(MIB_VLAN_OPMODE), 4);
+    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 1);
+    for (const char *spec : {"set:NOPE", "put:MIB_OP_MODE", "commit:4", ""})
+        EXPECT_FALSE(devhost::addStoreFault(spec, &error)) << spec;
+}
+
+void keepLine(void *context, const std::string &line)
+{
+    static_cast<std::vector<std::string> *>(context)->push_back(line);
+}
+
+TEST_F(StoreTest, TraceDecodesEveryCall)
+{
+    std::vector<std::string> lines;
+    devhost::setStoreTraceHook(keepLine, &lines);
+    int enabled = 1;
+    apmib_set(MIB_VLAN_ENABLED, &enabled);
+    readInt(MIB_VLAN_ENABLED);
+    deleteAll();
+    VlanRecord record = recordOf(0, 258, 0x1E, 0);
+    record[3] = 7;
+    append(record);
+    VlanRecord buffer{};
+    buffer[0] = 1;
+    apmib_get(MIB_VLAN_TBL, buffer.data());
+    buffer[0] = 2;
+    apmib_get(MIB_VLAN_TBL, buffer.data());
+    uint16_t vids[NAT_PORT_VID_SLOTS] = {8, 9};
+    apmib_set(MIB_HW_NAT_PORT_VID, vids);
+    int unknown = 0;
+    apmib_get(4242, &unknown);
+    apmib_update_web(4);
+    const std::vector<std::string> expected = {
+        "set MIB_VLAN_ENABLED (3413) 1 -> ok",
+        "get MIB_VLAN_ENABLED (3413) -> 1",
+        "set MIB_VLAN_TBL_DELALL (265562) -> ok",
+        "set MIB_VLAN_TBL_ADD (68952) {forwardRule 0, vid 258, membermask 0x1e, taggedmask 0x0, "
+        "reserved 7} -> ok, entry 1",
+        "get MIB_VLAN_TBL (36183) entry 1 -> {forwardRule 0, vid 258, membermask 0x1e, taggedmask "
+        "0x0, reserved 7}",
+        "get MIB_VLAN_TBL (36183) entry 2 -> fail: no entry 2, the table holds 1",
+        "set MIB_HW_NAT_PORT_VID (3411) [8 9 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0] -> ok",
+        "get item 4242 -> fail: unknown item",
+        "commit 4 -> ok, " + path(),
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+struct BadFileCase {
+    const char *name;
+    std::string from; // replaced in the default store file by to
+    std::string to;
+    std::string message;
+};
+
+TEST_F(StoreTest, BadFileIsRefusedWithFileItemAndProblemAndLeftAlone)
+{
+    const std::string good = devhost::formatStoreFile(devhost::defaultSettings());
+    const std::string table = "\"value\":[]";
+    const std::string record = "{\"forwardRule\":1,\"vid\":2,\"membermask\":16,\"taggedmask\":0}";
+    std::string entries;
+    for (int i = 0; i <= devhost::VLAN_TABLE_LIMIT; ++i)
+        entries += (i == 0 ? "" : ",") + record;
+    const BadFileCase cases[] = {
+        {"not JSON", "\"items\": [", "\"items\": [[", "not valid JSON (line "},
+        {"trailing text", "\n}\n", "\n}\nx", "not valid JSON (line 14, column 1)"},
+        {"no object", good, "[]", "not a store file: the top level is no JSON object"},
+        {"another format", "vlancfg-devhost-store", "other",
+         "not a store file: \"format\" must be \"vlancfg-devhost-store\""},
+        {"another version", "\"version\": 1", "\"version\": 2", "\"version\" must be 1"},
+        {"unknown member", "\"version\": 1", "\"version\": 1, \"x\": 0", "unknown member \"x\""},
+        {"missing item", "    {\"id\":3413,\"name\":\"MIB_VLAN_ENABLED\",\"value\":0},\n", "",
+         "MIB_VLAN_ENABLED (3413): missing"},
+        {"unknown item", "{\"id\":3413,", "{\"id\":4242,", "item 4242: no such item in this store"},
+        {"count item", "{\"id\":3413,\"name\":\"MIB_VLAN_ENABLED\"",
+         "{\"id\":3414,\"name\":\"MIB_VLAN_TBL_NUM\"", "item 3414: no such item in this store"},
+        {"wrong name", "\"name\":\"MIB_OP_MODE\"", "\"name\":\"OP_MODE\"",
+         "MIB_OP_MODE (192): \"name\" must be \"MIB_OP_MODE\""},
+        {"given twice", "{\"id\":3413,\"name\":\"MIB_VLAN_ENABLED\",\"value\":0}",
+         "{\"id\":3413,\"name\":\"MIB_VLAN_ENABLED\",\"value\":0},"
+         "{\"id\":3413,\"name\":\"MIB_VLAN_ENABLED\",\"value\":1}",
+         "MIB_VLAN_ENABLED (3413): given twice"},
+        {"text for a number", "\"MIB_OP_MODE\",\"value\":0", "\"MIB_OP_MODE\",\"value\":\"0\"",
+         "MIB_OP_MODE (192): \"0\" is not an integer from -2147483648 to 2147483647"},
+        {"fraction", "\"MIB_OP_MODE\",\"value\":0", "\"MIB_OP_MODE\",\"value\":0.5",
+         "MIB_OP_MODE (192): 0.5 is not an integer"},
+        {"too large", "\"MIB_OP_MODE\",\"value\":0", "\"MIB_OP_MODE\",\"value\":2147483648",
+         "MIB_OP_MODE (192): 2147483648 is not an integer"},
+        {"short NAT list", "[8,9,", "[9,", "MIB_HW_NAT_PORT_VID (3411): not a list of 24 VLAN ids"},
+        {"NAT id too large", "[8,9,", "[8,65536,",
+         "MIB_HW_NAT_PORT_VID (3411): slot 1: 65536 is not an integer from 0 to 65535"},
+        {"table no list", table, "\"value\":{}", "MIB_VLAN_TBL (36183): not a list of records"},
+        {"vid too large", table,
+         "\"value\":[" + record +
+             ",{\"forwardRule\":1,\"vid\":65536,"
+             "\"membermask\":16,\"taggedmask\":0}]",
+         "MIB_VLAN_TBL (36183): entry 2: vid 65536 is not an integer from 0 to 65535"},
+        {"negative mask", table,
+         "\"value\":[{\"forwardRule\":1,\"vid\":2,\"membermask\":-1,\"taggedmask\":0}]",
+         "MIB_VLAN_TBL (36183): entry 1: membermask -1 is not an integer from 0 to 4294967295"},
+        {"missing field", table, "\"value\":[{\"forwardRule\":1,\"vid\":2,\"taggedmask\":0}]",
+         "MIB_VLAN_TBL (36183): entry 1: membermask is missing"},
+        {"unknown field", table,
+         "\"value\":[{\"forwardRule\":1,\"vid\":2,\"membermask\":16,\"taggedmask\":0,\"x\":1}]",
+         "MIB_VLAN_TBL (36183): entry 1: unknown field \"x\""},
+        {"too many entries", table, "\"value\":[" + entries + "]",
+         "MIB_VLAN_TBL (36183): 33 entries, more than 32"},
+    };
+    for (const BadFileCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = good;
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        e2e::writeFile(path(), text);
+        int enabled = 3;
+        ASSERT_NE(apmib_set(MIB_VLAN_ENABLED, &enabled), 0);
+        std::string error;
+        EXPECT_FALSE(devhost::openStore(path(), &error));
+        EXPECT_EQ(error.compare(0, path().size() + 2 + c.message.size(), path() + ": " + c.message),
+                  0)
+            << error;
+        EXPECT_EQ(e2e::readFile(path()), text);
+        // The store keeps what it held.
+        EXPECT_EQ(readInt(MIB_VLAN_ENABLED), 3);
+    }
+}
+
+TEST_F(StoreTest, ResetReplacesTheFileByTheDefaults)
+{
+    e2e::writeFile(path(), "garbage");
+    std::string error;
+    ASSERT_TRUE(devhost::resetStore(path(), &error)) << error;
+    EXPECT_EQ(e2e::readFile(path()), devhost::formatStoreFile(devhost::defaultSettings()));
+    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 0);
+}
+
+} // namespace
