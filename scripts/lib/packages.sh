@@ -37,3 +37,9 @@ BENCH_PACKAGES=(valgrind libbenchmark-dev wrk curl jq)
 # Checks run by hand on the work tree: clang-format -i on every file written, valgrind over the
 # unit tests.
 CHECK_PACKAGES=(clang-format valgrind)
+
+# scripts/fuzz: clang with libFuzzer and the sanitizer runtimes, and what the targets link.
+FUZZ_PACKAGES=(cmake make pkg-config clang-14 libclang-rt-14-dev libcjson-dev libcpp-httplib-dev)
+
+# unit_tests_under_valgrind, which is skipped when valgrind is missing.
+MEMCHECK_PACKAGES=(valgrind)

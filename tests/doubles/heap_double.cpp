@@ -30,8 +30,8 @@ constexpr int MAX_CODE_RANGES = 4;
 CodeRange moduleCode[MAX_CODE_RANGES];
 int moduleCodeRanges;
 bool watching;
-bool probing;
-bool probeReached;
+[[maybe_unused]] bool probing; // read only by the interposer, absent in a sanitizer build
+[[maybe_unused]] bool probeReached;
 int moduleFailAt;
 HeapCount moduleCount;
 
@@ -52,7 +52,7 @@ int findModuleCode(struct dl_phdr_info *info, size_t, void *)
     return 1;
 }
 
-bool calledFromModule(void *returnAddress)
+[[maybe_unused]] bool calledFromModule(void *returnAddress)
 {
     auto address = reinterpret_cast<uintptr_t>(returnAddress);
     for (int i = 0; i < moduleCodeRanges; ++i)
@@ -62,7 +62,7 @@ bool calledFromModule(void *returnAddress)
 }
 
 // True when this module allocation is the one to fail.
-bool countModuleAllocation()
+[[maybe_unused]] bool countModuleAllocation()
 {
     ++moduleCount.allocations;
     if (moduleCount.allocations != moduleFailAt)

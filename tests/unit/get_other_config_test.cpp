@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/socket.h>
 
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ namespace
 using doubles::host;
 using doubles::os;
 using doubles::WirelessInterface;
+
+// The event of the station query's socket: SOCK_DGRAM is 1 on MIPS, 2 on most other machines.
+const std::string DATAGRAM_SOCKET =
+    "socket " + std::to_string(AF_INET) + " " + std::to_string(SOCK_DGRAM) + " 0";
 
 // The formatted print of the 24 members; the band and the two radios vary.
 constexpr const char *REPLY_FORMAT = "{\n"
@@ -78,11 +83,11 @@ TEST_F(GetOtherConfigTest, AsksTheStoreAndBothRadiosThenRepliesOnce)
     EXPECT_EQ(doubles::callHook(getOtherConfig, {{"wlanValid[0]", "0"}, {"vlanEnabled", "1"}}), 0);
     const std::vector<std::string> calls = {
         "get MIB_WLAN_BAND_SELECT",
-        "socket 2 2 0",
+        DATAGRAM_SOCKET,
         "ioctl 0x8b01 wlan0",
         "ioctl 0x8b31 wlan0",
         "close",
-        "socket 2 2 0",
+        DATAGRAM_SOCKET,
         "ioctl 0x8b01 wlan1",
         "ioctl 0x8b31 wlan1",
         "close",

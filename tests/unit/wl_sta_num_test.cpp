@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ using doubles::os;
 using doubles::WirelessInterface;
 
 constexpr int UNTOUCHED = -7;
+
+// The event of the station query's socket: SOCK_DGRAM is 1 on MIPS, 2 on most other machines.
+const std::string DATAGRAM_SOCKET =
+    "socket " + std::to_string(AF_INET) + " " + std::to_string(SOCK_DGRAM) + " 0";
 
 struct QueryCase {
     const char *name;
@@ -34,7 +39,7 @@ void PrintTo(const QueryCase &c, std::ostream *os)
 
 std::vector<std::string> calls(const std::string &ifname, bool countRequested)
 {
-    std::vector<std::string> expected = {"socket 2 2 0", "ioctl 0x8b01 " + ifname};
+    std::vector<std::string> expected = {DATAGRAM_SOCKET, "ioctl 0x8b01 " + ifname};
     if (countRequested)
         expected.push_back("ioctl 0x8b31 " + ifname);
     expected.push_back("close");
@@ -42,7 +47,7 @@ std::vector<std::string> calls(const std::string &ifname, bool countRequested)
 }
 
 const QueryCase QUERY_CASES[] = {
-    {"NoSocket", "wlan0", true, true, {}, -1, UNTOUCHED, {"socket 2 2 0"}},
+    {"NoSocket", "wlan0", true, true, {}, -1, UNTOUCHED, {DATAGRAM_SOCKET}},
     {"NoSuchInterface", "wlan0", false, false, {}, -1, UNTOUCHED, calls("wlan0", false)},
     {"NotWireless", "eth0", false, true, {false, false, 3}, -1, UNTOUCHED, calls("eth0", false)},
     {"CountRefused", "wlan1", false, true, {true, false, 3}, -1, UNTOUCHED, calls("wlan1", true)},
