@@ -16,8 +16,9 @@ struct HostOptions {
     bool trace = false;
     bool resetStore = false;
     std::vector<std::string> storeFaults;
-    std::string hook;                // call mode
-    std::vector<std::string> fields; // call mode: NAME=VALUE
+    std::vector<std::string> staticRoutes; // serve mode: PATH=FILE, a file's bytes served at PATH
+    std::string hook;                      // call mode
+    std::vector<std::string> fields;       // call mode: NAME=VALUE
 };
 
 // The module built beside vlancfg-host.

@@ -135,9 +135,19 @@ void logRequest(const httplib::Request &req, const httplib::Response &res)
 
 } // namespace
 
+void addStaticRoute(httplib::Server &server, const std::string &path, const std::string &content)
+{
+    const char *type = path.find('.') != std::string::npos ? contentTypeOf(path) : JSON_TYPE;
+    server.Get(path, [content, type](const httplib::Request &, httplib::Response &res) {
+        res.set_content(content, type);
+    });
+}
+
 void setUpServer(httplib::Server &server, HookRunner &runner)
 {
     server.set_payload_max_length(MAX_BODY_SIZE);
+    // Replies are small: sent at once, not held back waiting for the client's acknowledgement.
+    server.set_tcp_nodelay(true);
     // Short keep-alive so that a stop does not wait long for idle connections.
     server.set_keep_alive_timeout(1);
     for (const WebAsset *asset = WEB_ASSETS; asset->name != nullptr; ++asset) {

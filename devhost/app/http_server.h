@@ -17,4 +17,7 @@ constexpr size_t MAX_BODY_SIZE = 8192;
 
 void setUpServer(httplib::Server &server, HookRunner &runner);
 
+// Serves content at path as it stands, typed by the path's extension (JSON when it has none).
+void addStaticRoute(httplib::Server &server, const std::string &path, const std::string &content);
+
 } // namespace devhost

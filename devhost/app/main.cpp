@@ -37,6 +37,9 @@ int main(int argc, char **argv)
     CLI::App *serve = app.add_subcommand("serve", "Serve the module's hooks over HTTP");
     serve->add_option("--listen", options.listen, "HOST:PORT; port 0 takes any free port")
         ->capture_default_str();
+    serve->add_option(
+        "--static-route", options.staticRoutes,
+        "PATH=FILE: serve FILE's content at PATH, as read at start (for comparisons)");
     addCommonOptions(serve, options);
     CLI::App *call = app.add_subcommand("call", "Run one hook and print its reply");
     call->add_option("hook", options.hook, "Hook name, such as getVlan8021Q_Config")->required();

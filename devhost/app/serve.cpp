@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "devhost/app/command_line.h"
 #include "devhost/app/http_server.h"
@@ -75,6 +77,33 @@ void waitForRestarts()
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+// PATH=FILE pairs of --static-route; each file is read once, at start.
+bool addStaticRoutes(httplib::Server &server, const std::vector<std::string> &routes,
+                     std::string *error)
+{
+    for (const std::string &route : routes) {
+        std::string path;
+        std::string file;
+        if (!splitField(route, &path, &file) || path[0] != '/') {
+            *error = "--static-route " + route + ": expected /PATH=FILE";
+            return false;
+        }
+        FILE *stream = fopen(file.c_str(), "rb");
+        if (stream == nullptr) {
+            *error = "--static-route " + route + ": cannot read " + file;
+            return false;
+        }
+        std::string content;
+        char chunk[4096];
+        size_t got;
+        while ((got = fread(chunk, 1, sizeof chunk, stream)) > 0)
+            content.append(chunk, got);
+        fclose(stream);
+        addStaticRoute(server, path, content);
+    }
+    return true;
+}
+
 } // namespace
 
 int serve(const HostOptions &options)
@@ -96,6 +125,10 @@ int serve(const HostOptions &options)
     HookRunner runner(options.trace);
     httplib::Server server;
     setUpServer(server, runner);
+    if (!addStaticRoutes(server, options.staticRoutes, &error)) {
+        fprintf(stderr, "vlancfg-host: %s\n", error.c_str());
+        return 1;
+    }
     if (port == 0)
         port = server.bind_to_any_port(host);
     else if (!server.bind_to_port(host, port))
