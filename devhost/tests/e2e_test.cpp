@@ -636,6 +636,37 @@ TEST(HostStartTest, RefusesAModuleThatIsMissingDoesNotLoadOrRegistersNothing)
     }
 }
 
+TEST(HostStartTest, StaticRouteServesTheFileAsReadAtStartAndRefusesABadOne)
+{
+    TempDir dir;
+    const std::string body = "[{\"vlanEnabled\":\"0\"}\n]";
+    e2e::writeFile(dir.file("report.json"), body);
+    HostProcess host;
+    ASSERT_TRUE(host.start({"--store", dir.file("store.json"), "--static-route",
+                            "/bench/report=" + dir.file("report.json")},
+                           dir))
+        << host.err();
+    e2e::writeFile(dir.file("report.json"), "changed after the start");
+    auto res = clientOf(host)->Get("/bench/report");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(res->body, body);
+    EXPECT_EQ(host.stop(SIGTERM), 0);
+
+    const std::string bad[] = {"/bench/report=" + dir.file("missing.json"),
+                               "bench/report=" + dir.file("report.json"), "/bench/report"};
+    for (const std::string &route : bad) {
+        SCOPED_TRACE(route);
+        HostProcess refused;
+        EXPECT_FALSE(
+            refused.start({"--store", dir.file("store.json"), "--static-route", route}, dir));
+        EXPECT_EQ(refused.exitStatus(), 1);
+        EXPECT_NE(refused.err().find("vlancfg-host: --static-route " + route), std::string::npos)
+            << refused.err();
+    }
+}
+
 TEST(HostCallTest, PrintsTheReplyAloneOnStdout)
 {
     TempDir dir;
