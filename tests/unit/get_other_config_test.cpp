@@ -12,6 +12,7 @@
 #include "tests/doubles/os_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
+#include "tests/unit/json_allocation.h"
 
 namespace
 {
@@ -165,29 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GetOtherConfigTest, SendsNothingWhenJsonCannotAllocate)
 {
-    int failAt = 1;
-    for (;; ++failAt) {
-        SCOPED_TRACE(testing::Message() << "allocation " << failAt << " fails");
-        doubles::resetAll();
-        os().wirelessScripted = true;
-        os().interfaces["wlan0"] = {true, true, 1};
-        doubles::failJsonAllocation(failAt);
-        const int result = doubles::callHook(getOtherConfig);
-        const doubles::HeapCount heap = doubles::jsonHeap();
-        if (!heap.failed) {
-            // Every allocation the handler makes has been failed once.
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(host().getReplies.size(), 1u);
-            break;
-        }
-        EXPECT_EQ(result, -1);
-        EXPECT_TRUE(host().getReplies.empty());
-        EXPECT_EQ(heap.liveBlocks, 0);
-        EXPECT_EQ(os().openSockets, 0);
-        ASSERT_LT(failAt, 1000) << "the handler never completes";
-    }
+    const int allocations = failEveryJsonAllocation(
+        getOtherConfig,
+        [] {
+            os().wirelessScripted = true;
+            os().interfaces["wlan0"] = {true, true, 1};
+        },
+        1000, [] { EXPECT_EQ(os().openSockets, 0); });
     // The object, 24 members with their keys and 17 copied names, and the printed text.
-    EXPECT_GT(failAt, 24 * 2 + 17);
+    EXPECT_GT(allocations, 24 * 2 + 17);
 }
 
 } // namespace

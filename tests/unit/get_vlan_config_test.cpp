@@ -6,6 +6,7 @@
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
+#include "tests/unit/json_allocation.h"
 
 namespace
 {
@@ -52,27 +53,9 @@ TEST_F(GetVlanConfigTest, RepliesWithTheStoredSwitchAsAString)
 
 TEST_F(GetVlanConfigTest, SendsNothingWhenJsonCannotAllocate)
 {
-    doubles::store().ints[MIB_VLAN_ENABLED] = 1;
-    int failAt = 1;
-    for (;; ++failAt) {
-        SCOPED_TRACE(testing::Message() << "allocation " << failAt << " fails");
-        doubles::resetAll();
-        doubles::store().ints[MIB_VLAN_ENABLED] = 1;
-        doubles::failJsonAllocation(failAt);
-        const int result = doubles::callHook(getVlanConfig);
-        const doubles::HeapCount heap = doubles::jsonHeap();
-        if (!heap.failed) {
-            // Every allocation the handler makes has been failed once.
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(host().getReplies.size(), 1u);
-            break;
-        }
-        EXPECT_EQ(result, -1);
-        EXPECT_TRUE(host().getReplies.empty());
-        EXPECT_EQ(heap.liveBlocks, 0);
-        ASSERT_LT(failAt, 100) << "the handler never completes";
-    }
-    EXPECT_GT(failAt, 4) << "object, string member, key and printed text all come from cJSON";
+    const int allocations = failEveryJsonAllocation(
+        getVlanConfig, [] { doubles::store().ints[MIB_VLAN_ENABLED] = 1; }, 100);
+    EXPECT_GT(allocations, 4) << "object, string member, key and printed text all come from cJSON";
 }
 
 } // namespace
