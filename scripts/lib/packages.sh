@@ -41,9 +41,6 @@ CHECK_PACKAGES=(clang-format valgrind)
 # scripts/fuzz: clang with libFuzzer and the sanitizer runtimes, and what the targets link.
 FUZZ_PACKAGES=(cmake make pkg-config clang-14 libclang-rt-14-dev libcjson-dev libcpp-httplib-dev)
 
-# unit_tests_under_valgrind, which is skipped when valgrind is missing.
-MEMCHECK_PACKAGES=(valgrind)
-
 # tests/browser: the management page in Debian's chromium (driven by playwright-core from npm,
 # which never downloads a browser here), with a font to render it.
 BROWSER_PACKAGES=(chromium fonts-dejavu-core)

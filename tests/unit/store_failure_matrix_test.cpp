@@ -272,6 +272,8 @@ TEST_P(StoreFailureMatrixTest, EveryCallFailingAlone)
     expectOnlyWellFormedWrites(real.events);
 
     std::map<std::string, int> seen;
+    int tested = 0;
+    int defaults = 0;
     for (size_t n = 1; n <= calls.size(); ++n) {
         const std::string &realEvent = real.events[calls[n - 1]];
         const std::string op = opOf(realEvent);
@@ -291,6 +293,7 @@ TEST_P(StoreFailureMatrixTest, EveryCallFailingAlone)
 
         const FailurePromise *promise = promiseFor(path.handler, op, occurrence);
         if (promise != nullptr && promise->promise == TESTED) {
+            ++tested;
             const Events after(failed.events.begin() + at + 1, failed.events.end());
             const Events expected = promise->message != nullptr
                                         ? Events{std::string("ERR_MSG ") + promise->message}
@@ -298,6 +301,7 @@ TEST_P(StoreFailureMatrixTest, EveryCallFailingAlone)
             EXPECT_EQ(failed.result, -1);
             EXPECT_EQ(after, expected) << "nothing may follow: no commit, no child, no reply";
         } else if (promise != nullptr) {
+            ++defaults;
             const Outcome reference =
                 runPath(path, 0, std::make_pair(static_cast<int>(n), promise->value));
             EXPECT_EQ(failed.result, reference.result);
@@ -322,6 +326,8 @@ TEST_P(StoreFailureMatrixTest, EveryCallFailingAlone)
             }
         }
     }
+    RecordProperty("tested_points", tested);
+    RecordProperty("default_read_points", defaults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, StoreFailureMatrixTest, ::testing::ValuesIn(PATHS),

@@ -1,0 +1,511 @@
+// The development host under bad input and load: the real vlancfg-host with the real module,
+// driven over loopback with raw bytes no browser would send, with clients that stall, with many
+// connections at once, and with a load client in a process of its own.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "devhost/tests/host_process.h"
+
+extern char **environ;
+
+// The host is built with the same sanitizer flags as this test.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool HOST_UNDER_ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool HOST_UNDER_ADDRESS_SANITIZER = true;
+#else
+constexpr bool HOST_UNDER_ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool HOST_UNDER_ADDRESS_SANITIZER = false;
+#endif
+
+namespace
+{
+
+using e2e::HostProcess;
+using e2e::TempDir;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A loopback connection written and read with plain sockets, so that any bytes can be sent.
+class RawConnection
+{
+  public:
+    explicit RawConnection(int port)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawConnection()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+
+    bool send(const std::string &bytes)
+    {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    // Everything the host sends until it closes the connection; false when it is still open at
+    // the deadline.
+    bool readToClose(Clock::time_point deadline, std::string *received)
+    {
+        char buffer[16384];
+        for (;;) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd ready = {fd_, POLLIN, 0};
+            if (poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return true;
+            received->append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// "HTTP/1.1 413 Payload Too Large\r\n...": 413; 0 for no answer.
+int statusOf(const std::string &response)
+{
+    if (response.compare(0, 9, "HTTP/1.1 ") != 0)
+        return 0;
+    return atoi(response.c_str() + 9);
+}
+
+std::string bodyOf(const std::string &response)
+{
+    size_t end = response.find("\r\n\r\n");
+    return end == std::string::npos ? "" : response.substr(end + 4);
+}
+
+// The answer to one request on a connection of its own.
+std::string exchange(int port, const std::string &request, std::chrono::seconds timeout = 10s)
+{
+    RawConnection connection(port);
+    std::string received;
+    if (!connection.connected() || !connection.send(request))
+        return received;
+    connection.readToClose(Clock::now() + timeout, &received);
+    return received;
+}
+
+// An error answer is the host's own JSON object {"error": "..."}.
+bool isErrorObject(const std::string &body)
+{
+    cJSON *root = cJSON_Parse(body.c_str());
+    bool ok =
+        cJSON_IsObject(root) && cJSON_IsString(cJSON_GetObjectItemCaseSensitive(root, "error"));
+    cJSON_Delete(root);
+    return ok;
+}
+
+long vmRssKiB(pid_t pid)
+{
+    std::string status = e2e::readFile("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : atol(status.c_str() + at + 6);
+}
+
+std::string get(const std::string &request)
+{
+    return request + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+}
+
+std::string post(const std::string &path, const std::string &contentType, const std::string &body)
+{
+    return "POST " + path +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string headers(int count, size_t valueLength)
+{
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += "X-Filler-" + std::to_string(i) + ": " + std::string(valueLength, 'v') + "\r\n";
+    return lines;
+}
+
+// A literal with the NUL bytes inside it kept.
+template <size_t SIZE> std::string withNul(const char (&text)[SIZE])
+{
+    return std::string(text, SIZE - 1);
+}
+
+const std::string FORM = "application/x-www-form-urlencoded";
+const std::string SWITCH_OFF = "{\n\t\"vlanEnabled\":\t\"0\"\n}";
+const std::string SWITCH_ON = "{\n\t\"vlanEnabled\":\t\"1\"\n}";
+
+class RobustnessTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.start({"--store", dir.file("store.json")}, dir)) << host.err();
+    }
+
+    void TearDown() override
+    {
+        if (host.pid() > 0) {
+            EXPECT_EQ(host.stop(SIGTERM), 0) << host.err();
+        }
+    }
+
+    std::string answer(const std::string &request) { return exchange(host.port(), request); }
+
+    // The host still answers an ordinary request as before.
+    void expectServing(const std::string &why)
+    {
+        const std::string response = answer(get("GET /api/getVlan8021Q_Config"));
+        EXPECT_EQ(statusOf(response), 200) << "after " << why << ": " << response;
+        EXPECT_NE(bodyOf(response).find("\"portNum\":\"17\""), std::string::npos);
+    }
+
+    std::string settings() { return bodyOf(answer(get("GET /store"))); }
+
+    TempDir dir;
+    HostProcess host;
+};
+
+struct BadInput {
+    const char *name;
+    std::string request;
+    int status; // what the host must answer
+    // Not yet what the host does (it takes the request): only "no 5xx, keeps serving" is
+    // checked. Remove the mark once the host answers `status`.
+    bool pending = false;
+    const char *switchAfter = nullptr; // when set, what getVlanConfig reports afterwards
+};
+
+TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
+{
+    const BadInput cases[] = {
+        {"a header line over 8 KB",
+         "GET /api/getVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers(1, 10000) +
+             "Connection: close\r\n\r\n",
+         400},
+        {"headers of 1.6 MB in all",
+         "GET /api/getVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers(200, 8000) +
+             "Connection: close\r\n\r\n",
+         431, true},
+        {"a request line over 8 KB",
+         get("GET /api/setVlanConfig?vlanEnabled=" + std::string(9000, '1')), 414},
+        {"a field name over 8 KB", get("GET /api/setVlanConfig?" + std::string(9000, 'n') + "=1"),
+         414},
+        {"a request line that is no request", "HELLO\r\n\r\n", 400},
+        {"a request line without a version", "GET /api/getVlanConfig\r\n\r\n", 400},
+        {"a NUL byte in the request line",
+         withNul(
+             "GET /api/getVlan\0Config HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"),
+         400},
+        {"an encoded path that names no hook", get("GET /api/%zz"), 404},
+        {"a Content-Length that is no number",
+         "POST /api/setVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+         "close\r\nContent-Type: "
+         "application/x-www-form-urlencoded\r\nContent-Length: twelve\r\n\r\nvlanEnabled=1",
+         400, true},
+        {"an encoded NUL byte in a value", get("GET /api/setVlanConfig?vlanEnabled=1%00x"), 400,
+         true},
+        {"an encoded NUL byte in a name", get("GET /api/setVlanConfig?vlan%00Enabled=1"), 400,
+         true},
+        {"a NUL byte in a form body", post("/api/setVlanConfig", FORM, withNul("vlanEnabled=1\0x")),
+         400, true},
+        {"a NUL character in a JSON string",
+         post("/api/setVlanConfig", "application/json", "{\"vlanEnabled\":\"1\\u0000x\"}"), 400,
+         true},
+        {"a percent sign without two hex digits", get("GET /api/setVlanConfig?vlanEnabled=%zz1"),
+         400, true},
+        {"a percent sign at the end", get("GET /api/setVlanConfig?vlanEnabled=1%"), 400, true},
+        {"a field given twice in the query",
+         get("GET /api/setVlanConfig?vlanEnabled=1&vlanEnabled=0"), 400, true},
+        {"a member given twice in a JSON body",
+         post("/api/setVlanConfig", "application/json", "{\"vlanEnabled\":1,\"vlanEnabled\":0}"),
+         400, true},
+        // Media types are case-insensitive: the body must be taken, not dropped.
+        {"a form type in capitals",
+         post("/api/setVlanConfig", "Application/X-WWW-Form-Urlencoded", "vlanEnabled=1"), 200,
+         true, SWITCH_ON.c_str()},
+        // Long but within the limits: served as any other request.
+        {"a field name of 7000 characters",
+         get("GET /api/setVlanConfig?" + std::string(7000, 'n') + "=1&vlanEnabled=0"), 200, false,
+         SWITCH_OFF.c_str()},
+        {"a value of 8000 digits",
+         post("/api/setVlanConfig", FORM, "vlanEnabled=" + std::string(7999, '0') + "1"), 200,
+         false, SWITCH_ON.c_str()},
+    };
+    std::vector<std::string> stillTaken;
+    for (const BadInput &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The switch starts from the other position, so that only this request can set it.
+        if (c.switchAfter != nullptr) {
+            const bool on = c.switchAfter == SWITCH_ON;
+            ASSERT_EQ(statusOf(answer(get(std::string("GET /api/setVlanConfig?vlanEnabled=") +
+                                          (on ? "0" : "1")))),
+                      200);
+        }
+        const std::string before = settings();
+        const std::string response = answer(c.request);
+        const int status = statusOf(response);
+        if (c.pending) {
+            EXPECT_GT(status, 0) << "no answer";
+            EXPECT_LT(status, 500) << response;
+            const std::string switchNow = bodyOf(answer(get("GET /api/getVlanConfig")));
+            if (status != c.status)
+                stillTaken.push_back(std::string(c.name) + ": " + std::to_string(status) +
+                                     " where " + std::to_string(c.status) + " is wanted");
+            else if (c.switchAfter != nullptr && switchNow != c.switchAfter)
+                stillTaken.push_back(std::string(c.name) + ": its field was not taken");
+        } else {
+            EXPECT_EQ(status, c.status) << response;
+            if (status >= 400) {
+                EXPECT_TRUE(isErrorObject(bodyOf(response))) << response;
+                EXPECT_EQ(settings(), before) << "a refused request changed the store";
+            }
+            if (c.switchAfter != nullptr) {
+                EXPECT_EQ(bodyOf(answer(get("GET /api/getVlanConfig"))), c.switchAfter);
+            }
+        }
+        expectServing(c.name);
+    }
+    std::string pending;
+    for (const std::string &gap : stillTaken)
+        pending += (pending.empty() ? "" : "; ") + gap;
+    RecordProperty("pending", pending);
+}
+
+// The host has a fixed pool of request threads: clients that stall hold one each until the read
+// timeout drops them, and the others wait, but none is lost.
+TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreServed)
+{
+    // As many as the smallest pool has threads (8), so that a 2-core machine is starved.
+    const int stalled = 8;
+    const std::string before = settings();
+    const auto start = Clock::now();
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < stalled; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(host.port()));
+        ASSERT_TRUE(slow.back()->connected());
+        // Half a request line, half a set of headers, or a body that never comes.
+        const std::string parts[] = {
+            "GET /api/getVlan",
+            "GET /api/getVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+            "POST /api/setVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+            "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nvlanEn",
+            "POST /api/setVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+            "application/json\r\nContent-Length: 99999999999\r\n\r\n{",
+        };
+        ASSERT_TRUE(slow.back()->send(parts[i % 4]));
+    }
+
+    httplib::Client client("127.0.0.1", host.port());
+    client.set_connection_timeout(10);
+    client.set_read_timeout(20);
+    auto res = client.Get("/api/getVlanConfig");
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    // Within one read timeout (5 s) and some slack for a busy machine.
+    EXPECT_LT(waited, 12.0);
+    RecordProperty("ordinary_request_waited_ms", static_cast<int>(waited * 1000));
+
+    for (int i = 0; i < stalled; ++i) {
+        SCOPED_TRACE("stalled client " + std::to_string(i));
+        std::string received;
+        EXPECT_TRUE(slow[i]->readToClose(start + 15s, &received)) << "never dropped";
+        // Dropped with an answer of its own, or silently before a request line came.
+        if (!received.empty()) {
+            int status = statusOf(received);
+            EXPECT_TRUE(status >= 400 && status < 500) << received;
+            if (i % 4 == 3) {
+                EXPECT_EQ(status, 413);
+            }
+        }
+    }
+    // None of the stalled setters ran.
+    EXPECT_EQ(settings(), before);
+    expectServing("stalled clients");
+}
+
+TEST_F(RobustnessTest, ManyConnectionsAtOnceAreAllAnswered)
+{
+    const int connections = 128;
+    const std::string paths[] = {"/api/getVlanConfig", "/api/getVlan8021Q_Config",
+                                 "/api/getOtherConfig", "/api"};
+    std::mutex lock;
+    std::condition_variable go;
+    bool started = false;
+    std::atomic<int> answered{0};
+    std::vector<std::string> failures;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < connections; ++i)
+        clients.emplace_back([&, i] {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                go.wait(guard, [&] { return started; });
+            }
+            const std::string response = exchange(host.port(), get("GET " + paths[i % 4]), 30s);
+            if (statusOf(response) == 200 && !bodyOf(response).empty()) {
+                ++answered;
+                return;
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            failures.push_back(paths[i % 4] + ": " + response.substr(0, 80));
+        });
+    const auto start = Clock::now();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        started = true;
+    }
+    go.notify_all();
+    for (std::thread &client : clients)
+        client.join();
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(answered, connections) << ::testing::PrintToString(failures);
+    RecordProperty("connections_answered_ms", static_cast<int>(took * 1000));
+    expectServing("many connections");
+}
+
+struct LoadRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The load client in a process of its own, for `seconds`.
+LoadRun runLoadClient(const TempDir &dir, int port, int seconds, int threads)
+{
+    const std::string out = dir.file("load.out");
+    const std::string err = dir.file("load.err");
+    std::vector<std::string> words = {LOAD_CLIENT, std::to_string(port), std::to_string(seconds),
+                                      std::to_string(threads)};
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    LoadRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = e2e::readFile(out);
+    run.err = e2e::readFile(err);
+    return run;
+}
+
+long figure(const std::string &line, const std::string &name)
+{
+    size_t at = line.find(name + "=");
+    return at == std::string::npos ? -1 : atol(line.c_str() + at + name.size() + 1);
+}
+
+// Every restart child has ended and been collected.
+bool noChildLeft(pid_t pid)
+{
+    return e2e::waitFor([&] { return e2e::childrenOf(pid).empty(); }, 5s);
+}
+
+TEST_F(RobustnessTest, UnderLoadNoRequestFailsNoZombieStaysAndMemoryReturns)
+{
+    const int threads = 8;
+    // Warm up the request threads, the allocator's arenas and the store before the baseline.
+    LoadRun warmUp = runLoadClient(dir, host.port(), 1, threads);
+    ASSERT_EQ(warmUp.status, 0) << warmUp.out << warmUp.err;
+    ASSERT_TRUE(noChildLeft(host.pid()));
+    const long baseline = vmRssKiB(host.pid());
+    ASSERT_GT(baseline, 0);
+
+    std::atomic<bool> loading{true};
+    std::atomic<long> peak{baseline};
+    std::atomic<size_t> mostChildren{0};
+    std::thread watch([&] {
+        while (loading) {
+            peak = std::max(peak.load(), vmRssKiB(host.pid()));
+            mostChildren = std::max(mostChildren.load(), e2e::childrenOf(host.pid()).size());
+            std::this_thread::sleep_for(200ms);
+        }
+    });
+    LoadRun load = runLoadClient(dir, host.port(), 10, threads);
+    loading = false;
+    watch.join();
+
+    EXPECT_EQ(load.status, 0) << load.out << load.err;
+    EXPECT_EQ(figure(load.out, "failed"), 0) << load.out << load.err;
+    EXPECT_GT(figure(load.out, "setters"), 0) << load.out;
+    EXPECT_TRUE(noChildLeft(host.pid())) << ::testing::PrintToString(e2e::childrenOf(host.pid()));
+    const long after = vmRssKiB(host.pid());
+    // Back near the level before the load: what the run grew by is not kept. AddressSanitizer
+    // keeps freed blocks in quarantine, so there its leak check at the host's exit (TearDown
+    // wants exit status 0) stands in for this.
+    if (!HOST_UNDER_ADDRESS_SANITIZER) {
+        EXPECT_LE(after, baseline + std::max(4096L, baseline / 4))
+            << "baseline " << baseline << " KiB, peak " << peak << " KiB";
+    }
+    expectServing("the load");
+
+    RecordProperty("requests", static_cast<int>(figure(load.out, "requests")));
+    RecordProperty("setters", static_cast<int>(figure(load.out, "setters")));
+    RecordProperty("rss_baseline_kib", static_cast<int>(baseline));
+    RecordProperty("rss_peak_kib", static_cast<int>(peak.load()));
+    RecordProperty("rss_after_kib", static_cast<int>(after));
+    RecordProperty("most_restart_children", static_cast<int>(mostChildren.load()));
+}
+
+} // namespace

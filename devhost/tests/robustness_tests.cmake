@@ -1,0 +1,25 @@
+# The development host under bad input and load: the real vlancfg-host with the real module,
+# driven over loopback with raw bytes, stalled clients, many connections at once, and a load
+# client in a process of its own. Included from devhost/CMakeLists.txt.
+if(NOT TARGET GTest::gtest_main)
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+add_executable(devhost_robustness_load_client ${CMAKE_CURRENT_LIST_DIR}/robustness_load_client.cpp)
+target_link_libraries(devhost_robustness_load_client PRIVATE PkgConfig::HTTPLIB Threads::Threads)
+
+add_executable(devhost_robustness_tests
+  ${CMAKE_CURRENT_LIST_DIR}/robustness_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_process.cpp
+)
+target_include_directories(devhost_robustness_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(devhost_robustness_tests PRIVATE
+  VLANCFG_HOST="$<TARGET_FILE:vlancfg-host>"
+  LOAD_CLIENT="$<TARGET_FILE:devhost_robustness_load_client>")
+target_link_libraries(devhost_robustness_tests PRIVATE PkgConfig::HTTPLIB cjson GTest::gtest_main
+  Threads::Threads)
+add_dependencies(devhost_robustness_tests vlancfg-host vlancfg devhost_robustness_load_client)
+# Timed against the host's read timeout and measuring its memory: alone on the machine.
+gtest_discover_tests(devhost_robustness_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
