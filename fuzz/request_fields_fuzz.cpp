@@ -1,7 +1,7 @@
 // The development host's request parsing: a query, a content type and a body, split from the
-// input at its first two line breaks, go through the HTTP library's own query and form parsing
-// (as the server runs it) and then collectFields. Whatever the bytes, the fields are what the
-// request carried, or the request is refused with a 400 or a 415 and a message.
+// input at its first two line breaks, go through collectFields as the server hands them over (the
+// query still encoded). Whatever the bytes, the fields are what the request carried, each name
+// once and no NUL in any, or the request is refused with a 400 or a 415 and a message.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -28,24 +28,45 @@ std::string mediaTypeOf(const std::string &contentType)
     return lower;
 }
 
-// The last value of each name, as a hook sees repeated fields.
-devhost::Fields lastValues(const httplib::Params &params)
+// The fields of form-encoded text as the HTTP library's decoder reads each name and value: for
+// text that was taken, every '%' has two hex digits and the two decoders agree.
+void addDecoded(const std::string &text, devhost::Fields *fields)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        start = end + 1;
+        if (pair.empty())
+            continue;
+        const size_t equals = pair.find('=');
+        const std::string name = httplib::detail::decode_url(pair.substr(0, equals), true);
+        FUZZ_CHECK(fields->count(name) == 0);
+        (*fields)[name] = equals == std::string::npos
+                              ? ""
+                              : httplib::detail::decode_url(pair.substr(equals + 1), true);
+    }
+}
+
+devhost::Fields decoded(const std::string &text)
 {
     devhost::Fields fields;
-    for (const auto &param : params)
-        fields[param.first] = param.second;
+    addDecoded(text, &fields);
     return fields;
 }
 
 // The members of a JSON object body laid over the query's fields: strings as they are, booleans
 // as 1 and 0; numbers only by name, their text being the parser's to choose.
-void checkJsonFields(const std::string &body, const httplib::Params &query,
+void checkJsonFields(const std::string &body, const std::string &query,
                      const devhost::Fields &fields)
 {
-    devhost::Fields expected = lastValues(query);
+    devhost::Fields expected = decoded(query);
     cJSON *root = cJSON_ParseWithLength(body.data(), body.size());
     FUZZ_CHECK(cJSON_IsObject(root));
     for (const cJSON *member = root->child; member != nullptr; member = member->next) {
+        FUZZ_CHECK(expected.count(member->string) == 0);
         if (cJSON_IsString(member))
             expected[member->string] = member->valuestring;
         else if (cJSON_IsBool(member))
@@ -71,29 +92,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         queryEnd == std::string::npos ? "" : input.substr(queryEnd + 1, typeEnd - queryEnd - 1);
     const std::string body = typeEnd == std::string::npos ? "" : input.substr(typeEnd + 1);
 
-    // What the server hands to the route: the query's fields, then a form body's.
-    httplib::Params queryParams;
-    if (!query.empty())
-        httplib::detail::parse_query_text(query, queryParams);
-    httplib::Params params = queryParams;
-    if (contentType.compare(0, FORM_TYPE.size(), FORM_TYPE) == 0)
-        httplib::detail::parse_query_text(body, params);
-
     devhost::Fields fields;
     devhost::FieldsProblem problem{0, ""};
-    const bool taken = devhost::collectFields(params, contentType, body, &fields, &problem);
+    const bool taken = devhost::collectFields(query, contentType, body, &fields, &problem);
 
     const std::string type = mediaTypeOf(contentType);
+    if (!taken) {
+        FUZZ_CHECK(!problem.message.empty());
+        const bool otherType = !body.empty() && type != FORM_TYPE && type != "application/json";
+        FUZZ_CHECK(problem.status == (otherType ? 415 : 400));
+        return 0;
+    }
+    for (const auto &field : fields) {
+        FUZZ_CHECK(!field.first.empty());
+        FUZZ_CHECK(field.first.find('\0') == std::string::npos);
+        FUZZ_CHECK(field.second.find('\0') == std::string::npos);
+    }
     if (body.empty() || type == FORM_TYPE) {
-        FUZZ_CHECK(taken);
-        FUZZ_CHECK(fields == lastValues(params));
-    } else if (type == "application/json") {
-        if (taken)
-            checkJsonFields(body, queryParams, fields);
-        else
-            FUZZ_CHECK(problem.status == 400 && !problem.message.empty());
+        devhost::Fields expected = decoded(query);
+        addDecoded(body, &expected);
+        FUZZ_CHECK(fields == expected);
     } else {
-        FUZZ_CHECK(!taken && problem.status == 415 && !problem.message.empty());
+        FUZZ_CHECK(type == "application/json");
+        checkJsonFields(body, query, fields);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "devhost/app/http_server.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <mutex>
@@ -55,8 +56,11 @@ constexpr StatusText STATUS_TEXTS[] = {
     {400, "malformed request"},
     {404, "not found"},
     {405, "method not allowed: use GET or POST"},
+    {408, "the request body did not arrive in full within the read timeout"},
     {413, "request body too large"},
+    {414, "request line too long: at most 8192 bytes"},
     {415, "unsupported body type"},
+    {431, "request headers too large: at most 16384 bytes in all"},
     {500, "internal error"},
 };
 
@@ -92,17 +96,91 @@ std::string hookList()
     return body;
 }
 
+// The query as sent: the HTTP library's own decoding of it is lenient and keeps one value of a
+// repeated field.
+std::string rawQuery(const httplib::Request &req)
+{
+    size_t mark = req.target.find('?');
+    return mark == std::string::npos ? "" : req.target.substr(mark + 1);
+}
+
 void serveHook(HookRunner &runner, const httplib::Request &req, httplib::Response &res)
 {
     Fields fields;
     FieldsProblem problem;
-    if (!collectFields(req.params, req.get_header_value("Content-Type"), req.body, &fields,
+    if (!collectFields(rawQuery(req), req.get_header_value("Content-Type"), req.body, &fields,
                        &problem)) {
         sendJson(res, problem.status, errorBody(problem.message));
         return;
     }
     HookOutcome outcome = runner.run(req.matches[1], fields);
     sendJson(res, outcome.status, outcome.body);
+}
+
+size_t headersSize(const httplib::Request &req)
+{
+    size_t size = 0;
+    for (const auto &header : req.headers)
+        size += header.first.size() + header.second.size() + 4; // ": " and CRLF
+    return size;
+}
+
+// The body's length as the client gave it: one Content-Length of decimal digits. The HTTP library
+// reads "twelve" as 0 and would leave the body to be taken as the next request.
+bool contentLength(const httplib::Request &req, unsigned long long *length, std::string *problem)
+{
+    size_t count = req.get_header_value_count("Content-Length");
+    *length = 0;
+    if (count == 0)
+        return true;
+    const std::string text = req.get_header_value("Content-Length");
+    if (count > 1) {
+        *problem = "Content-Length given twice";
+        return false;
+    }
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        *problem = "Content-Length \"" + text + "\" is not a number";
+        return false;
+    }
+    *length = strtoull(text.c_str(), nullptr, 10);
+    return true;
+}
+
+// Whatever the path: checked before routing, so before the body is read.
+httplib::Server::HandlerResponse checkRequest(const httplib::Request &req, httplib::Response &res)
+{
+    if (headersSize(req) > MAX_HEADERS_SIZE) {
+        sendJson(res, 431, errorBody(statusText(431)));
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    unsigned long long length = 0;
+    std::string problem;
+    if (!contentLength(req, &length, &problem)) {
+        sendJson(res, 400, errorBody(problem));
+        return httplib::Server::HandlerResponse::Handled;
+    }
+    // Decided before the body is read: the HTTP library refuses a PUT without a body as
+    // malformed before any route would see it.
+    bool api = req.path == "/api" || req.path.compare(0, 5, "/api/") == 0;
+    if (!api || req.method == "GET" || req.method == "HEAD" || req.method == "POST")
+        return httplib::Server::HandlerResponse::Unhandled;
+    res.set_header("Allow", "GET, POST");
+    sendJson(res, 405, errorBody(statusText(405)));
+    return httplib::Server::HandlerResponse::Handled;
+}
+
+// The HTTP library answers 400 both for a body that never came and for one it could not take;
+// a body short of its length is the first (the client stalled past the read timeout).
+void answerError(const httplib::Request &req, httplib::Response &res)
+{
+    unsigned long long length = 0;
+    std::string problem;
+    if (res.status == 400 && res.body.empty() && contentLength(req, &length, &problem) &&
+        req.body.size() < length)
+        res.status = 408;
+    if (res.body.empty())
+        sendJson(res, res.status, errorBody(statusText(res.status)));
 }
 
 std::string errorOf(const httplib::Response &res)
@@ -171,20 +249,8 @@ void setUpServer(httplib::Server &server, HookRunner &runner)
     };
     server.Get("/api/(.+)", hook);
     server.Post("/api/(.+)", hook);
-    // Decided before the body is read: the HTTP library refuses a PUT without a body as
-    // malformed before any route would see it.
-    server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
-        bool api = req.path == "/api" || req.path.compare(0, 5, "/api/") == 0;
-        if (!api || req.method == "GET" || req.method == "HEAD" || req.method == "POST")
-            return httplib::Server::HandlerResponse::Unhandled;
-        res.set_header("Allow", "GET, POST");
-        sendJson(res, 405, errorBody(statusText(405)));
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (res.body.empty())
-            sendJson(res, res.status, errorBody(statusText(res.status)));
-    });
+    server.set_pre_routing_handler(checkRequest);
+    server.set_error_handler(answerError);
     server.set_logger(logRequest);
 }
 

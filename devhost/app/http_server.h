@@ -15,6 +15,10 @@ namespace devhost
 // library takes no larger form-encoded body either.
 constexpr size_t MAX_BODY_SIZE = 8192;
 
+// The largest set of request headers taken, all lines together; the HTTP library's own limit is
+// 8192 bytes per line and none in all. A browser sends under 2 KB.
+constexpr size_t MAX_HEADERS_SIZE = 16384;
+
 void setUpServer(httplib::Server &server, HookRunner &runner);
 
 // Serves content at path as it stands, typed by the path's extension (JSON when it has none).

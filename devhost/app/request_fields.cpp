@@ -12,6 +12,9 @@ namespace devhost
 namespace
 {
 
+const std::string FORM_TYPE = "application/x-www-form-urlencoded";
+const std::string JSON_TYPE = "application/json";
+
 std::string mediaType(const std::string &contentType)
 {
     std::string type = contentType.substr(0, contentType.find(';'));
@@ -20,6 +23,89 @@ std::string mediaType(const std::string &contentType)
         if (c != ' ' && c != '\t')
             lower += static_cast<char>(tolower(static_cast<unsigned char>(c)));
     return lower;
+}
+
+std::string quoted(const std::string &text)
+{
+    return "\"" + text + "\"";
+}
+
+bool fail(FieldsProblem *problem, const std::string &message)
+{
+    *problem = {400, message};
+    return false;
+}
+
+// Adds one field; a name met before, in the query or the body, is refused.
+bool addField(const std::string &name, const std::string &value, Fields *fields,
+              FieldsProblem *problem)
+{
+    if (name.find('\0') != std::string::npos)
+        return fail(problem, "a field name holds a NUL byte");
+    if (value.find('\0') != std::string::npos)
+        return fail(problem, "field " + quoted(name) + " holds a NUL byte");
+    if (!fields->emplace(name, value).second)
+        return fail(problem, "field " + quoted(name) + " given twice");
+    return true;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Form decoding: '+' is a blank and '%' is followed by exactly two hex digits.
+bool decode(const std::string &text, const char *where, std::string *decoded,
+            FieldsProblem *problem)
+{
+    decoded->clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            *decoded += ' ';
+        } else if (text[i] != '%') {
+            *decoded += text[i];
+        } else {
+            int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
+            int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+            if (high < 0 || low < 0)
+                return fail(problem, "bad percent-encoding " + quoted(text.substr(i, 3)) + " in " +
+                                         where + ": '%' must be followed by two hex digits");
+            *decoded += static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+    }
+    return true;
+}
+
+// name=value pairs joined by '&'; empty pairs (a trailing '&') are skipped, a pair without '='
+// is a name with an empty value.
+bool formFields(const std::string &text, const char *where, Fields *fields, FieldsProblem *problem)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        start = end + 1;
+        if (pair.empty())
+            continue;
+        const size_t equals = pair.find('=');
+        std::string name;
+        std::string value;
+        if (!decode(pair.substr(0, equals), where, &name, problem) ||
+            !decode(equals == std::string::npos ? "" : pair.substr(equals + 1), where, &value,
+                    problem))
+            return false;
+        if (name.empty())
+            return fail(problem, std::string("a field without a name in ") + where);
+        if (!addField(name, value, fields, problem))
+            return false;
+    }
+    return true;
 }
 
 // A JSON member's value as the field text a form would carry: numbers in decimal, booleans as
@@ -46,48 +132,66 @@ bool fieldText(const cJSON *value, std::string *text)
     return true;
 }
 
+// The parser turns "\u0000" into a NUL that ends its C string, so it is looked for in the text.
+// Escapes come in pairs, so "\\u0000" (a backslash, then "u0000") is no NUL.
+bool hasEscapedNul(const std::string &body)
+{
+    for (size_t i = 0; i + 1 < body.size(); ++i) {
+        if (body[i] != '\\')
+            continue;
+        if (body.compare(i + 1, 5, "u0000") == 0)
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 bool jsonFields(const std::string &body, Fields *fields, FieldsProblem *problem)
 {
     cJSON *root = cJSON_ParseWithLength(body.data(), body.size());
     if (root == nullptr || !cJSON_IsObject(root)) {
-        *problem = {400, root == nullptr ? "the body is not valid JSON"
-                                         : "the JSON body must be an object of fields"};
         cJSON_Delete(root);
-        return false;
+        return fail(problem, root == nullptr ? "the body is not valid JSON"
+                                             : "the JSON body must be an object of fields");
     }
-    for (const cJSON *member = root->child; member != nullptr; member = member->next) {
+    bool ok = true;
+    if (hasEscapedNul(body))
+        ok = fail(problem, "a NUL character (\\u0000) in the JSON body");
+    for (const cJSON *member = root->child; ok && member != nullptr; member = member->next) {
         std::string text;
-        if (!fieldText(member, &text)) {
-            *problem = {400, std::string("field \"") + member->string +
-                                 "\" must be a string, a number or a boolean"};
-            cJSON_Delete(root);
-            return false;
-        }
-        (*fields)[member->string] = text;
+        if (!fieldText(member, &text))
+            ok = fail(problem, "field " + quoted(member->string) +
+                                   " must be a string, a number or a boolean");
+        else
+            ok = addField(member->string, text, fields, problem);
     }
     cJSON_Delete(root);
-    return true;
+    return ok;
 }
 
 } // namespace
 
-bool collectFields(const std::multimap<std::string, std::string> &params,
-                   const std::string &contentType, const std::string &body, Fields *fields,
-                   FieldsProblem *problem)
+bool collectFields(const std::string &query, const std::string &contentType,
+                   const std::string &body, Fields *fields, FieldsProblem *problem)
 {
     fields->clear();
-    for (const auto &param : params)
-        (*fields)[param.first] = param.second;
+    if (query.find('\0') != std::string::npos)
+        return fail(problem, "a NUL byte in the query");
+    if (!formFields(query, "the query", fields, problem))
+        return false;
     if (body.empty())
         return true;
-    std::string type = mediaType(contentType);
-    if (type == "application/x-www-form-urlencoded")
-        return true;
-    if (type == "application/json")
-        return jsonFields(body, fields, problem);
-    *problem = {415, "the body must be form-encoded (application/x-www-form-urlencoded) or a "
-                     "JSON object (application/json)"};
-    return false;
+    const std::string type = mediaType(contentType);
+    if (type != FORM_TYPE && type != JSON_TYPE) {
+        *problem = {415, "the body must be form-encoded (application/x-www-form-urlencoded) or "
+                         "a JSON object (application/json)"};
+        return false;
+    }
+    if (body.find('\0') != std::string::npos)
+        return fail(problem, "a NUL byte in the body");
+    if (type == FORM_TYPE)
+        return formFields(body, "the body", fields, problem);
+    return jsonFields(body, fields, problem);
 }
 
 } // namespace devhost

@@ -1,5 +1,8 @@
 // The fields a hook sees, gathered from an HTTP request: the query string, then a form-encoded or
-// flat JSON-object body. A later field of the same name wins.
+// flat JSON-object body. The module reads its fields as C strings and sees one value per name, so
+// a request that a lenient parser would quietly bend is refused instead: a name given twice
+// anywhere in the request, a NUL byte (raw, "%00" or "\u0000"), a percent sign without two hex
+// digits, or a field without a name.
 #pragma once
 
 #include <map>
@@ -15,11 +18,11 @@ struct FieldsProblem {
     std::string message;
 };
 
-// params: the query's fields and, for a form-encoded body, the body's (the HTTP library parses
-// both, in that order). False with the HTTP status and message for a body that is not JSON, not
-// a flat JSON object, or of another type.
-bool collectFields(const std::multimap<std::string, std::string> &params,
-                   const std::string &contentType, const std::string &body, Fields *fields,
-                   FieldsProblem *problem);
+// query: the request target's text after its '?', still percent-encoded, as it was sent; body:
+// the body as it came. The media type of contentType is compared without regard to case and
+// its parameters ("; charset=utf-8") are ignored. False with the HTTP status (400, or 415 for a
+// body of another type) and a message saying what was wrong.
+bool collectFields(const std::string &query, const std::string &contentType,
+                   const std::string &body, Fields *fields, FieldsProblem *problem);
 
 } // namespace devhost

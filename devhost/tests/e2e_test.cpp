@@ -274,13 +274,15 @@ TEST_F(HostTest, AppliedTableIsReportedCommittedAndKeptAcrossARestart)
     EXPECT_EQ(get("/api/getVlanConfig"), "{\n\t\"vlanEnabled\":\t\"1\"\n}");
 }
 
-TEST_F(HostTest, QueryFieldsGiveWayToBodyFields)
+TEST_F(HostTest, AFieldInBothTheQueryAndTheBodyIsRefused)
 {
+    const std::string before = get("/store");
     auto res = client->Post("/api/setVlanConfig?vlanEnabled=0", "{\"vlanEnabled\":\"1\"}",
                             "application/json");
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(get("/api/getVlanConfig"), "{\n\t\"vlanEnabled\":\t\"1\"\n}");
+    EXPECT_EQ(res->status, 400);
+    EXPECT_EQ(res->body, "{\"error\":\"field \\\"vlanEnabled\\\" given twice\"}");
+    EXPECT_EQ(get("/store"), before);
     // The query alone, on a GET.
     EXPECT_EQ(get("/api/setVlanConfig?vlanEnabled=0"), SETTER_REPLY);
     EXPECT_EQ(get("/api/getVlanConfig"), "{\n\t\"vlanEnabled\":\t\"0\"\n}");
@@ -348,6 +350,12 @@ TEST_F(HostTest, EveryHttpErrorHasItsStatusAndAJsonMessage)
         {"JSON that is not flat", "POST", "/api/setVlanConfig", "application/json",
          "{\"vlanEnabled\":{\"on\":1}}", 400,
          "{\"error\":\"field \\\"vlanEnabled\\\" must be a string, a number or a boolean\"}"},
+        {"a field given twice", "GET", "/api/setVlanConfig?vlanEnabled=1&vlanEnabled=0", "", "",
+         400, "{\"error\":\"field \\\"vlanEnabled\\\" given twice\"}"},
+        {"a bad percent-encoding", "POST", "/api/setVlanConfig",
+         "application/x-www-form-urlencoded", "vlanEnabled=%4", 400,
+         "{\"error\":\"bad percent-encoding \\\"%4\\\" in the body: '%' must be followed by two "
+         "hex digits\"}"},
         {"body of another type", "POST", "/api/setVlanConfig", "text/plain", "vlanEnabled=1", 415,
          "{\"error\":\"the body must be form-encoded (application/x-www-form-urlencoded) or a "
          "JSON object (application/json)\"}"},

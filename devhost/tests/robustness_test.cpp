@@ -150,6 +150,15 @@ bool isErrorObject(const std::string &body)
     return ok;
 }
 
+std::string errorText(const std::string &body)
+{
+    cJSON *root = cJSON_Parse(body.c_str());
+    const cJSON *error = cJSON_GetObjectItemCaseSensitive(root, "error");
+    std::string text = cJSON_IsString(error) ? error->valuestring : "";
+    cJSON_Delete(root);
+    return text;
+}
+
 long vmRssKiB(pid_t pid)
 {
     std::string status = e2e::readFile("/proc/" + std::to_string(pid) + "/status");
@@ -221,15 +230,17 @@ class RobustnessTest : public ::testing::Test
 struct BadInput {
     const char *name;
     std::string request;
-    int status; // what the host must answer
-    // Not yet what the host does (it takes the request): only "no 5xx, keeps serving" is
-    // checked. Remove the mark once the host answers `status`.
-    bool pending = false;
+    int status;                        // what the host must answer
+    const char *error = nullptr;       // when set, the error text the answer must carry
     const char *switchAfter = nullptr; // when set, what getVlanConfig reports afterwards
 };
 
 TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
 {
+    const std::string contentLengthTwice =
+        "POST /api/setVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 13\r\n"
+        "Content-Length: 13\r\n\r\nvlanEnabled=1";
     const BadInput cases[] = {
         {"a header line over 8 KB",
          "GET /api/getVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers(1, 10000) +
@@ -238,9 +249,14 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
         {"headers of 1.6 MB in all",
          "GET /api/getVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers(200, 8000) +
              "Connection: close\r\n\r\n",
-         431, true},
+         431, "request headers too large: at most 16384 bytes in all"},
+        {"headers just over 16 KiB in all, on a static file",
+         "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers(3, 5500) +
+             "Connection: close\r\n\r\n",
+         431},
         {"a request line over 8 KB",
-         get("GET /api/setVlanConfig?vlanEnabled=" + std::string(9000, '1')), 414},
+         get("GET /api/setVlanConfig?vlanEnabled=" + std::string(9000, '1')), 414,
+         "request line too long: at most 8192 bytes"},
         {"a field name over 8 KB", get("GET /api/setVlanConfig?" + std::string(9000, 'n') + "=1"),
          414},
         {"a request line that is no request", "HELLO\r\n\r\n", 400},
@@ -254,37 +270,49 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
          "POST /api/setVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
          "close\r\nContent-Type: "
          "application/x-www-form-urlencoded\r\nContent-Length: twelve\r\n\r\nvlanEnabled=1",
-         400, true},
+         400, "Content-Length \"twelve\" is not a number"},
+        {"a Content-Length given twice", contentLengthTwice, 400, "Content-Length given twice"},
         {"an encoded NUL byte in a value", get("GET /api/setVlanConfig?vlanEnabled=1%00x"), 400,
-         true},
+         "field \"vlanEnabled\" holds a NUL byte"},
         {"an encoded NUL byte in a name", get("GET /api/setVlanConfig?vlan%00Enabled=1"), 400,
-         true},
+         "a field name holds a NUL byte"},
         {"a NUL byte in a form body", post("/api/setVlanConfig", FORM, withNul("vlanEnabled=1\0x")),
-         400, true},
+         400, "a NUL byte in the body"},
         {"a NUL character in a JSON string",
          post("/api/setVlanConfig", "application/json", "{\"vlanEnabled\":\"1\\u0000x\"}"), 400,
-         true},
+         "a NUL character (\\u0000) in the JSON body"},
         {"a percent sign without two hex digits", get("GET /api/setVlanConfig?vlanEnabled=%zz1"),
-         400, true},
-        {"a percent sign at the end", get("GET /api/setVlanConfig?vlanEnabled=1%"), 400, true},
+         400},
+        {"a percent sign at the end", get("GET /api/setVlanConfig?vlanEnabled=1%"), 400},
+        {"a percent sign with one hex digit", post("/api/setVlanConfig", FORM, "vlanEnabled=%4"),
+         400, "bad percent-encoding \"%4\" in the body: '%' must be followed by two hex digits"},
         {"a field given twice in the query",
-         get("GET /api/setVlanConfig?vlanEnabled=1&vlanEnabled=0"), 400, true},
+         get("GET /api/setVlanConfig?vlanEnabled=1&vlanEnabled=0"), 400,
+         "field \"vlanEnabled\" given twice"},
+        {"a field given twice in a form body",
+         post("/api/setVlanConfig", FORM, "vlanEnabled=1&vlanEnabled=0"), 400,
+         "field \"vlanEnabled\" given twice"},
+        {"a field in the query and in the body",
+         post("/api/setVlanConfig?vlanEnabled=1", FORM, "vlanEnabled=1"), 400,
+         "field \"vlanEnabled\" given twice"},
         {"a member given twice in a JSON body",
          post("/api/setVlanConfig", "application/json", "{\"vlanEnabled\":1,\"vlanEnabled\":0}"),
-         400, true},
+         400, "field \"vlanEnabled\" given twice"},
         // Media types are case-insensitive: the body must be taken, not dropped.
         {"a form type in capitals",
          post("/api/setVlanConfig", "Application/X-WWW-Form-Urlencoded", "vlanEnabled=1"), 200,
-         true, SWITCH_ON.c_str()},
+         nullptr, SWITCH_ON.c_str()},
+        {"a form type with a charset",
+         post("/api/setVlanConfig", FORM + "; charset=utf-8", "vlanEnabled=0"), 200, nullptr,
+         SWITCH_OFF.c_str()},
         // Long but within the limits: served as any other request.
         {"a field name of 7000 characters",
-         get("GET /api/setVlanConfig?" + std::string(7000, 'n') + "=1&vlanEnabled=0"), 200, false,
+         get("GET /api/setVlanConfig?" + std::string(7000, 'n') + "=1&vlanEnabled=0"), 200, nullptr,
          SWITCH_OFF.c_str()},
         {"a value of 8000 digits",
          post("/api/setVlanConfig", FORM, "vlanEnabled=" + std::string(7999, '0') + "1"), 200,
-         false, SWITCH_ON.c_str()},
+         nullptr, SWITCH_ON.c_str()},
     };
-    std::vector<std::string> stillTaken;
     for (const BadInput &c : cases) {
         SCOPED_TRACE(c.name);
         // The switch starts from the other position, so that only this request can set it.
@@ -296,32 +324,19 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
         }
         const std::string before = settings();
         const std::string response = answer(c.request);
-        const int status = statusOf(response);
-        if (c.pending) {
-            EXPECT_GT(status, 0) << "no answer";
-            EXPECT_LT(status, 500) << response;
-            const std::string switchNow = bodyOf(answer(get("GET /api/getVlanConfig")));
-            if (status != c.status)
-                stillTaken.push_back(std::string(c.name) + ": " + std::to_string(status) +
-                                     " where " + std::to_string(c.status) + " is wanted");
-            else if (c.switchAfter != nullptr && switchNow != c.switchAfter)
-                stillTaken.push_back(std::string(c.name) + ": its field was not taken");
-        } else {
-            EXPECT_EQ(status, c.status) << response;
-            if (status >= 400) {
-                EXPECT_TRUE(isErrorObject(bodyOf(response))) << response;
-                EXPECT_EQ(settings(), before) << "a refused request changed the store";
-            }
-            if (c.switchAfter != nullptr) {
-                EXPECT_EQ(bodyOf(answer(get("GET /api/getVlanConfig"))), c.switchAfter);
-            }
+        EXPECT_EQ(statusOf(response), c.status) << response;
+        if (c.status >= 400) {
+            EXPECT_TRUE(isErrorObject(bodyOf(response))) << response;
+            EXPECT_EQ(settings(), before) << "a refused request changed the store";
+        }
+        if (c.error != nullptr) {
+            EXPECT_EQ(errorText(bodyOf(response)), c.error) << response;
+        }
+        if (c.switchAfter != nullptr) {
+            EXPECT_EQ(bodyOf(answer(get("GET /api/getVlanConfig"))), c.switchAfter);
         }
         expectServing(c.name);
     }
-    std::string pending;
-    for (const std::string &gap : stillTaken)
-        pending += (pending.empty() ? "" : "; ") + gap;
-    RecordProperty("pending", pending);
 }
 
 // The host has a fixed pool of request threads: clients that stall hold one each until the read
@@ -367,6 +382,12 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
         if (!received.empty()) {
             int status = statusOf(received);
             EXPECT_TRUE(status >= 400 && status < 500) << received;
+            // A body short of its length when the read timeout came: 408. A stall inside the
+            // headers is answered by the HTTP library with its 400 for headers it cannot read.
+            if (i % 4 == 2) {
+                EXPECT_EQ(status, 408) << received;
+                EXPECT_TRUE(isErrorObject(bodyOf(received))) << received;
+            }
             if (i % 4 == 3) {
                 EXPECT_EQ(status, 413);
             }
