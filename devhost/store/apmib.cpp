@@ -174,19 +174,19 @@ void setStoreTraceHook(StoreTraceHook hook, void *context)
     state().traceHook = hook;
 }
 
-bool addStoreFault(const std::string &spec, std::string *error)
+bool addStoreFault(const std::string &faultText, std::string *error)
 {
     Fault fault{'c', 0};
-    size_t colon = spec.find(':');
-    std::string kind = spec.substr(0, colon);
-    bool known = spec == "commit";
+    size_t colon = faultText.find(':');
+    std::string kind = faultText.substr(0, colon);
+    bool known = faultText == "commit";
     if (colon != std::string::npos && (kind == "get" || kind == "set")) {
         fault.op = kind[0];
-        known = itemByName(spec.substr(colon + 1), &fault.id);
+        known = itemByName(faultText.substr(colon + 1), &fault.id);
     }
     if (!known) {
-        *error = "unknown store fault \"" + spec + "\" (use get:ITEM, set:ITEM or commit, ITEM " +
-                 "a name such as MIB_VLAN_OPMODE)";
+        *error = "unknown store fault \"" + faultText +
+                 "\" (use get:ITEM, set:ITEM or commit, ITEM " + "a name such as MIB_VLAN_OPMODE)";
         return false;
     }
     std::unique_lock<std::shared_mutex> guard(state().lock);

@@ -25,7 +25,7 @@ void setStoreTraceHook(StoreTraceHook hook, void *context);
 
 // Makes every matching store call fail from now on: "get:NAME", "set:NAME" (NAME an item name
 // such as MIB_VLAN_OPMODE) or "commit". False with a message for anything else.
-bool addStoreFault(const std::string &spec, std::string *error);
+bool addStoreFault(const std::string &faultText, std::string *error);
 void clearStoreFaults();
 
 } // namespace devhost

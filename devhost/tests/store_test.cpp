@@ -263,8 +263,8 @@ TEST_F(StoreTest, InjectedFaultsFailEveryMatchingCall)
     // Other calls go on as before.
     EXPECT_EQ(readInt(MIB_VLAN_OPMODE), 4);
     EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 1);
-    for (const char *spec : {"set:NOPE", "put:MIB_OP_MODE", "commit:4", ""})
-        EXPECT_FALSE(devhost::addStoreFault(spec, &error)) << spec;
+    for (const char *faultText : {"set:NOPE", "put:MIB_OP_MODE", "commit:4", ""})
+        EXPECT_FALSE(devhost::addStoreFault(faultText, &error)) << faultText;
 }
 
 void keepLine(void *context, const std::string &line)
