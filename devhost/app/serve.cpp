@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ namespace devhost
 
 namespace
 {
+
+constexpr int LISTEN_BACKLOG = 128;
 
 constexpr auto RESTART_WAIT_AT_STOP = std::chrono::seconds(5);
 
@@ -129,6 +132,11 @@ int serve(const HostOptions &options)
         fprintf(stderr, "vlancfg-host: %s\n", error.c_str());
         return 1;
     }
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     if (port == 0)
         port = server.bind_to_any_port(host);
     else if (!server.bind_to_port(host, port))
@@ -137,6 +145,10 @@ int serve(const HostOptions &options)
         fprintf(stderr, "vlancfg-host: cannot listen on %s\n", options.listen.c_str());
         return 1;
     }
+    // The HTTP library listens with a backlog of 5: a burst of connections (a page's parallel
+    // requests, a few tabs) would wait for the kernel's SYN retries, a second and more each.
+    // Listening again on the same socket only raises the backlog.
+    listen(listening, LISTEN_BACKLOG);
     if (!isLoopback(host))
         fprintf(stderr, "vlancfg-host: warning: %s is reachable from other machines\n",
                 host.c_str());
