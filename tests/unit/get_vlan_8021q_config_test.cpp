@@ -10,42 +10,20 @@
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
+#include "tests/unit/report_pieces.h"
 
 namespace
 {
 
 using doubles::host;
 using doubles::store;
+using report::disabled;
+using report::header;
+using report::member;
 
 constexpr uint32_t ALL_PORTS = 0x1ffff;
 // What fits in the handler's fixed buffer, its terminating zero aside.
 constexpr size_t FIXED_REPLY_LIMIT = 4095;
-
-// The report's pieces, spelled out the way the management page parses them.
-std::string header(int enabled, int opMode, int wanPortId)
-{
-    return "[{\"vlanEnabled\":\"" + std::to_string(enabled) + "\",\"opMode\":\"" +
-           std::to_string(opMode) + "\",\"portNum\":\"17\",\"wanPortId\":\"" +
-           std::to_string(wanPortId) +
-           "\",\"maxvlannum\":\"16\",\"default_nat_lan_vid\":\"9\",\"default_nat_wan_vid\":\"8\"}"
-           "\n";
-}
-
-std::string member(int slot, int vid, const std::string &forward, int tag)
-{
-    const std::string n = std::to_string(slot);
-    return ",{\"vlan_id_" + n + "\":\"" + std::to_string(vid) + "\",\"vlan_forward_" + n + "\":\"" +
-           forward + "\",\"vlan_tag_" + n + "\":\"" + std::to_string(tag) + "\",\"Enable_" + n +
-           "\":\"1\"}\n";
-}
-
-std::string disabled(int from, int to)
-{
-    std::string pieces;
-    for (int slot = from; slot <= to; ++slot)
-        pieces += ",{\"Enable_" + std::to_string(slot) + "\":\"0\"}\n";
-    return pieces;
-}
 
 // Mode 1 (no WAN stop, every entry "Bridge") with each entry holding every port: slot by slot,
 // one member piece per entry.

@@ -13,6 +13,7 @@
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
 #include "tests/unit/apply_support.h"
+#include "tests/unit/report_pieces.h"
 
 namespace
 {
@@ -21,6 +22,8 @@ using apply::natPortVidWrite;
 using apply::record;
 using doubles::Record;
 using doubles::store;
+using report::disabled;
+using report::member;
 using Events = std::vector<std::string>;
 using Fields = std::map<std::string, std::string>;
 
@@ -441,31 +444,6 @@ TEST_F(SetVlan8021QConfigTest, ReadsTheFieldsInFormOrder)
     }
 }
 
-// The report's pieces, as the management page parses them.
-std::string header(int opMode, int wanPortId)
-{
-    return "[{\"vlanEnabled\":\"1\",\"opMode\":\"" + std::to_string(opMode) +
-           "\",\"portNum\":\"17\",\"wanPortId\":\"" + std::to_string(wanPortId) +
-           "\",\"maxvlannum\":\"16\",\"default_nat_lan_vid\":\"9\",\"default_nat_wan_vid\":\"8\"}"
-           "\n";
-}
-
-std::string member(int slot, int vid, const char *forward, int tag)
-{
-    const std::string n = std::to_string(slot);
-    return ",{\"vlan_id_" + n + "\":\"" + std::to_string(vid) + "\",\"vlan_forward_" + n + "\":\"" +
-           forward + "\",\"vlan_tag_" + n + "\":\"" + std::to_string(tag) + "\",\"Enable_" + n +
-           "\":\"1\"}\n";
-}
-
-std::string disabled(int from, int to)
-{
-    std::string pieces;
-    for (int slot = from; slot <= to; ++slot)
-        pieces += ",{\"Enable_" + std::to_string(slot) + "\":\"0\"}\n";
-    return pieces;
-}
-
 struct RoundTripCase {
     const char *name;
     int opMode;
@@ -493,11 +471,11 @@ const RoundTripCase ROUND_TRIP_CASES[] = {
      ",{\"Enable_17\":\"0\"}\n]"},
     {"mode 2: untagged slots 4 and 5 on one vid", 2,
      form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}),
-     header(2, 1) + disabled(1, 3) + member(4, 30, "", 0) + member(5, 30, "", 0) + disabled(6, 17) +
-         "]"},
+     report::header(1, 2, 1) + disabled(1, 3) + member(4, 30, "", 0) + member(5, 30, "", 0) +
+         disabled(6, 17) + "]"},
     {"mode 1: the NAT entry on vid 0 and a tagged slot", 1,
      form({nat(1, "1", "10"), nat(2, "0", "20"), taggedBridge(3, "100")}),
-     header(1, 18) + member(1, 0, "Bridge", 0) + member(2, 0, "Bridge", 0) +
+     report::header(1, 1, 18) + member(1, 0, "Bridge", 0) + member(2, 0, "Bridge", 0) +
          member(3, 100, "Bridge", 1) + disabled(4, 17) + "]"},
 };
 
