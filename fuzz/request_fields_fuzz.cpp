@@ -99,8 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string type = mediaTypeOf(contentType);
     if (!taken) {
         FUZZ_CHECK(!problem.message.empty());
+        // The query is read first: a bad query is a 400 whatever the body's type.
+        devhost::Fields queryFields;
+        devhost::FieldsProblem queryProblem{0, ""};
+        const bool queryTaken = devhost::collectFields(query, "", "", &queryFields, &queryProblem);
         const bool otherType = !body.empty() && type != FORM_TYPE && type != "application/json";
-        FUZZ_CHECK(problem.status == (otherType ? 415 : 400));
+        FUZZ_CHECK(problem.status == (queryTaken && otherType ? 415 : 400));
         return 0;
     }
     for (const auto &field : fields) {
