@@ -148,7 +148,8 @@ bool hasEscapedNul(const std::string &body)
 
 bool jsonFields(const std::string &body, Fields *fields, FieldsProblem *problem)
 {
-    cJSON *root = cJSON_ParseWithLength(body.data(), body.size());
+    // Nothing but blanks may follow the object: the string's own terminating zero ends the text.
+    cJSON *root = cJSON_ParseWithLengthOpts(body.c_str(), body.size() + 1, nullptr, true);
     if (root == nullptr || !cJSON_IsObject(root)) {
         cJSON_Delete(root);
         return fail(problem, root == nullptr ? "the body is not valid JSON"
@@ -159,7 +160,9 @@ bool jsonFields(const std::string &body, Fields *fields, FieldsProblem *problem)
         ok = fail(problem, "a NUL character (\\u0000) in the JSON body");
     for (const cJSON *member = root->child; ok && member != nullptr; member = member->next) {
         std::string text;
-        if (!fieldText(member, &text))
+        if (member->string[0] == '\0')
+            ok = fail(problem, "a field without a name in the body");
+        else if (!fieldText(member, &text))
             ok = fail(problem, "field " + quoted(member->string) +
                                    " must be a string, a number or a boolean");
         else
