@@ -41,21 +41,6 @@ void fillTable(int entries)
     }
 }
 
-// The fullest form the page sends: every slot on, NAT on slots 2 to 5, tagged bridge slots
-// sharing three VLAN ids, the others untagged bridge slots.
-void fillForm(std::map<std::string, std::string> &fields)
-{
-    fields = {{"addEffect", "0"}, {"vlanEnabled", "1"}};
-    for (int slot = 1; slot <= PORT_COUNT; ++slot) {
-        const std::string n = std::to_string(slot);
-        const bool nat = slot >= 2 && slot <= 5;
-        fields["Enable_" + n] = "1";
-        fields["vlan_forward_" + n] = nat ? "1" : "2";
-        fields["vlan_tag_" + n] = !nat && slot % 2 == 0 ? "1" : "0";
-        fields["vlan_id_" + n] = std::to_string(nat ? 9 : 100 + slot % 3);
-    }
-}
-
 } // namespace
 
 const Scenario *findScenario(const char *name)
@@ -78,7 +63,7 @@ void prepare(const Scenario &scenario)
     doubles::os().interfaces["wlan1"].stations = 1;
     doubles::host().fields.clear();
     if (scenario.request == FULLEST_FORM)
-        fillForm(doubles::host().fields);
+        doubles::host().fields = doubles::fullestApplyForm();
     if (scenario.request == SWITCH_ON)
         doubles::host().fields = {{"vlanEnabled", "1"}};
 }

@@ -21,20 +21,14 @@ constexpr const char *SLOT_STEMS[] = {"Enable_", "vlan_forward_", "vlan_tag_", "
 constexpr uint32_t PORT_MASK = 0x1ffff;
 constexpr int MAX_ENTRIES = 17;
 
+bool isApplyMessage(const std::string &message)
+{
+    return message == "Set hw nat lan vid error!" || message == "Set VLAN OPMODE error!";
+}
+
 void checkApplied(int result)
 {
-    const doubles::HostState &host = doubles::host();
-    FUZZ_CHECK(result == 0 || result == -1);
-    if (result == 0) {
-        FUZZ_CHECK(host.setReplies.size() == 1 && host.setReplies[0] == "30 reserv");
-        FUZZ_CHECK(host.messages.empty());
-        FUZZ_CHECK(fuzz::eventsWith("commit") == 1 && fuzz::eventsWith("fork") == 1);
-    } else {
-        FUZZ_CHECK(host.setReplies.empty());
-        FUZZ_CHECK(host.messages.size() == 1 && (host.messages[0] == "Set hw nat lan vid error!" ||
-                                                 host.messages[0] == "Set VLAN OPMODE error!"));
-        FUZZ_CHECK(fuzz::eventsWith("commit") == 0 && fuzz::eventsWith("fork") == 0);
-    }
+    fuzz::checkSetterEnding(result, isApplyMessage);
 
     const std::vector<VlanEntry> entries = fuzz::appendedEntries();
     FUZZ_CHECK(entries.size() <= MAX_ENTRIES);

@@ -7,6 +7,8 @@
 
 #include <cjson/cJSON.h>
 
+#include "fuzz/fuzz_check.h"
+#include "tests/doubles/host_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
 
@@ -148,6 +150,21 @@ bool isWellFormedReport(const std::string &text)
         ok = ok && allMembersAreStrings(piece);
     cJSON_Delete(report);
     return ok;
+}
+
+void checkSetterEnding(int result, bool (*expectedMessage)(const std::string &message))
+{
+    const doubles::HostState &host = doubles::host();
+    FUZZ_CHECK(result == 0 || result == -1);
+    if (result == 0) {
+        FUZZ_CHECK(host.setReplies.size() == 1 && host.setReplies[0] == "30 reserv");
+        FUZZ_CHECK(host.messages.empty());
+        FUZZ_CHECK(eventsWith("commit") == 1 && eventsWith("fork") == 1);
+    } else {
+        FUZZ_CHECK(host.setReplies.empty());
+        FUZZ_CHECK(host.messages.size() == 1 && expectedMessage(host.messages[0]));
+        FUZZ_CHECK(eventsWith("commit") == 0 && eventsWith("fork") == 0);
+    }
 }
 
 } // namespace fuzz

@@ -36,6 +36,10 @@ std::vector<VlanEntry> appendedEntries();
 std::vector<std::vector<unsigned long>> natPortVidWrites();
 // How many logged events start with prefix.
 int eventsWith(const std::string &prefix);
+
+// How every setter run must end: 0 after one reply "30 reserv", one commit and one fork; or -1
+// after exactly one message that expectedMessage accepts, with no reply, commit or fork.
+void checkSetterEnding(int result, bool (*expectedMessage)(const std::string &message));
 // How many of them the store refused.
 int failedEventsWith(const std::string &prefix);
 

@@ -37,18 +37,9 @@ bool isSwitchMessage(const std::string &message)
 
 void check(int result, int opMode, const fuzz::Fields &fields)
 {
-    const doubles::HostState &host = doubles::host();
-    FUZZ_CHECK(result == 0 || result == -1);
-    if (result == 0) {
-        FUZZ_CHECK(host.setReplies.size() == 1 && host.setReplies[0] == "30 reserv");
-        FUZZ_CHECK(host.messages.empty());
-        FUZZ_CHECK(fuzz::eventsWith("commit") == 1 && fuzz::eventsWith("fork") == 1);
+    fuzz::checkSetterEnding(result, isSwitchMessage);
+    if (result == 0)
         FUZZ_CHECK(fuzz::eventsWith("set MIB_VLAN_OPMODE " + std::to_string(opMode | 4)) == 1);
-    } else {
-        FUZZ_CHECK(host.setReplies.empty());
-        FUZZ_CHECK(host.messages.size() == 1 && isSwitchMessage(host.messages[0]));
-        FUZZ_CHECK(fuzz::eventsWith("commit") == 0 && fuzz::eventsWith("fork") == 0);
-    }
 
     // Only mode 0 switches on, and then to the converted field.
     auto field = fields.find("vlanEnabled");

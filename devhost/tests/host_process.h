@@ -71,6 +71,11 @@ class HostProcess
     std::string errPath_;
 };
 
+// Starts the program words[0] with its arguments, stdin from /dev/null, stdout and stderr into
+// the files out and err, in the folder cwd. -1 when it cannot be started.
+pid_t spawnProgram(std::vector<std::string> words, const std::string &out, const std::string &err,
+                   const std::string &cwd);
+
 // The children of pid that still exist, zombies included: "1234 Z".
 std::vector<std::string> childrenOf(pid_t pid);
 

@@ -448,24 +448,15 @@ LoadRun runLoadClient(const TempDir &dir, int port, int seconds, int threads)
 {
     const std::string out = dir.file("load.out");
     const std::string err = dir.file("load.err");
-    std::vector<std::string> words = {LOAD_CLIENT, std::to_string(port), std::to_string(seconds),
-                                      std::to_string(threads)};
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
     LoadRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    const pid_t pid = e2e::spawnProgram(
+        {LOAD_CLIENT, std::to_string(port), std::to_string(seconds), std::to_string(threads)}, out,
+        err, dir.path());
+    if (pid > 0) {
         int raw = 0;
         waitpid(pid, &raw, 0);
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     }
-    posix_spawn_file_actions_destroy(&actions);
     run.out = e2e::readFile(out);
     run.err = e2e::readFile(err);
     return run;

@@ -22,22 +22,6 @@ using Fields = std::map<std::string, std::string>;
 constexpr size_t FIXED_REPORT_LIMIT = 4095;
 constexpr uint32_t ALL_PORTS = (1u << PORT_COUNT) - 1;
 
-// The fullest form the page sends: every slot on, NAT on ports 2 to 5, tagged bridge slots
-// sharing three VLAN ids, the rest untagged bridge slots.
-Fields fullForm()
-{
-    Fields fields = {{"addEffect", "0"}, {"vlanEnabled", "1"}};
-    for (int slot = 1; slot <= PORT_COUNT; ++slot) {
-        const std::string n = std::to_string(slot);
-        const bool nat = slot >= 2 && slot <= 5;
-        fields["Enable_" + n] = "1";
-        fields["vlan_forward_" + n] = nat ? "1" : "2";
-        fields["vlan_tag_" + n] = !nat && slot % 2 == 0 ? "1" : "0";
-        fields["vlan_id_" + n] = std::to_string(nat ? 9 : 100 + slot % 3);
-    }
-    return fields;
-}
-
 doubles::Record bridge(int vid, uint32_t members, bool tagged)
 {
     return doubles::toRecord(
@@ -79,7 +63,8 @@ void PrintTo(const HeapCase &c, std::ostream *out)
 const HeapCase HEAP_CASES[] = {
     {"SwitchOnSeedingTheDefaultEntry", setVlanConfig, {{"vlanEnabled", "1"}}, {}, true, false},
     {"SwitchOff", setVlanConfig, {{"vlanEnabled", "0"}}, everyPortEntries(3), true, false},
-    {"ApplyTheFullestForm", setVlan8021Q_Config, fullForm(), everyPortEntries(16), true, false},
+    {"ApplyTheFullestForm", setVlan8021Q_Config, doubles::fullestApplyForm(), everyPortEntries(16),
+     true, false},
     {"ApplyTheSwitchOnly",
      setVlan8021Q_Config,
      {{"addEffect", "1"}, {"vlanEnabled", "1"}},
@@ -146,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Hooks, HookHeapBudgetTest, ::testing::ValuesIn(HEAP_CAS
 // What the fullest form writes, reported back: the largest report the page itself can cause.
 TEST_F(HeapBudgetTest, TheFullestFormReportedBackFitsItsBuffer)
 {
-    ASSERT_EQ(watched(setVlan8021Q_Config, fullForm()).allocations, 0);
+    ASSERT_EQ(watched(setVlan8021Q_Config, doubles::fullestApplyForm()).allocations, 0);
     ASSERT_GT(doubles::store().table.size(), 3u);
 
     const doubles::HeapCount heap = watched(getVlan8021Q_Config, {});

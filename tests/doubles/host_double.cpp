@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <time.h>
 
+#include "platform/wan_port.h"
 #include "tests/doubles/trace.h"
 
 namespace doubles
@@ -34,6 +35,20 @@ HostState &host()
 void resetHost()
 {
     state() = HostState();
+}
+
+std::map<std::string, std::string> fullestApplyForm()
+{
+    std::map<std::string, std::string> fields = {{"addEffect", "0"}, {"vlanEnabled", "1"}};
+    for (int slot = 1; slot <= PORT_COUNT; ++slot) {
+        const std::string n = std::to_string(slot);
+        const bool nat = slot >= 2 && slot <= 5;
+        fields["Enable_" + n] = "1";
+        fields["vlan_forward_" + n] = nat ? "1" : "2";
+        fields["vlan_tag_" + n] = !nat && slot % 2 == 0 ? "1" : "0";
+        fields["vlan_id_" + n] = std::to_string(nat ? 9 : 100 + slot % 3);
+    }
+    return fields;
 }
 
 int callHook(HookHandler handler, const std::map<std::string, std::string> &fields)

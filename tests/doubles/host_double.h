@@ -29,6 +29,10 @@ struct HostState {
 HostState &host();
 void resetHost();
 
+// The fullest 802.1Q form the page sends: every slot on, NAT on slots 2 to 5, tagged bridge
+// slots sharing three VLAN ids, the others untagged bridge slots.
+std::map<std::string, std::string> fullestApplyForm();
+
 // Calls handler as the host would for a request carrying fields. The double checks that the
 // handles come back unchanged; a wrong one is logged as "(wrong handles)".
 int callHook(HookHandler handler, const std::map<std::string, std::string> &fields = {});

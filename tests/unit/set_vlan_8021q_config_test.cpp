@@ -18,6 +18,7 @@
 namespace
 {
 
+using apply::concat;
 using apply::natPortVidWrite;
 using apply::record;
 using doubles::Record;
@@ -49,14 +50,6 @@ Fields form(std::initializer_list<FormSlot> slots, Fields fields = {{"vlanEnable
                 fields[field.first + n] = field.second;
     }
     return fields;
-}
-
-Events concat(std::initializer_list<Events> parts)
-{
-    Events all;
-    for (const Events &part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 std::string add(const std::string &hex)

@@ -16,6 +16,7 @@
 namespace
 {
 
+using apply::concat;
 using apply::natPortVidWrite;
 using apply::record;
 using doubles::Record;
@@ -44,14 +45,6 @@ struct SwitchCase {
     int result;
     TableAfter tableAfter;
 };
-
-Events concat(std::initializer_list<Events> parts)
-{
-    Events all;
-    for (const Events &part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 Events tail(int word)
 {
