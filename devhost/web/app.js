@@ -1,10 +1,12 @@
 // The VLAN management page: reads getOtherConfig, getVlanConfig and getVlan8021Q_Config, applies
 // setVlanConfig and setVlan8021Q_Config. The module takes its form fields as they come, so the page
-// checks the VLAN ids before anything is sent.
+// checks the VLAN ids before anything is sent, and shows what an apply would change beyond what
+// the user set before it sends anything (rules.js knows what the module does).
 'use strict';
 
 (function () {
-  const SLOT_COUNT = 17;
+  const rules = window.VlanRules;
+  const SLOT_COUNT = rules.SLOT_COUNT;
   const VID_MIN = 1;
   const VID_MAX = 4094;
   // The setters answer before the services restart; this is the wait if the reply names none.
@@ -16,12 +18,11 @@
   // Past the announced restart time the page stops waiting and says so.
   const EXTRA_WAIT_SECONDS = 30;
 
-  // The 802.1Q form numbers the kinds, the report names them.
+  // The 802.1Q form numbers the kinds.
   const FORWARD_KINDS = [
-    { value: '1', label: 'NAT', reported: 'NAT' },
-    { value: '2', label: 'Bridge', reported: 'Bridge' },
+    { value: rules.NAT, label: 'NAT' },
+    { value: rules.BRIDGE, label: 'Bridge' },
   ];
-  const FORWARD_UNKNOWN = '0';
 
   // Which port positions belong to which radio, as getOtherConfig lays them out.
   const RADIOS = [
@@ -42,6 +43,11 @@
     portsApply: $('ports-apply'),
     reload: $('reload'),
     rows: $('port-rows'),
+    natText: $('nat-text'),
+    natTagLine: $('nat-tag-line'),
+    natTag: $('nat-tag'),
+    confirm: $('confirm'),
+    confirmList: $('confirm-list'),
   };
 
   // What the router reported last; the ports apply sends its switch value back unchanged.
@@ -141,7 +147,9 @@
       callHook('getVlanConfig'),
       callHook('getVlan8021Q_Config'),
     ]);
-    return { facts, vlanEnabled: String(vlanConfig.vlanEnabled), ...parseReport(report) };
+    const loaded = { facts, vlanEnabled: String(vlanConfig.vlanEnabled), ...parseReport(report) };
+    loaded.derived = rules.deriveForm(loaded);
+    return loaded;
   }
 
   function displayName(facts, slot) {
@@ -157,6 +165,11 @@
     return Number(facts[radio.key]) === 1;
   }
 
+  // A radio is named like its ports ("wlan1"); the interface the router asks counts from 0.
+  function radioName(facts, radio) {
+    return 'Radio ' + displayName(facts, radio.firstSlot) + ' (interface ' + radio.iface;
+  }
+
   function element(tag, attributes, text) {
     const node = document.createElement(tag);
     for (const [name, value] of Object.entries(attributes || {}))
@@ -166,9 +179,11 @@
     return node;
   }
 
-  // Each control is named after its port and column, e.g. "port3 VLAN id" (labelRow).
-  function hiddenLabel(forId) {
-    return element('label', { for: forId, class: 'visually-hidden' });
+  // Each control is named after its port and column, e.g. "port3 VLAN id" (labelRow). Stacked
+  // rows on a narrow screen show the column's name beside the control instead of a header.
+  function cellParts(control, caption) {
+    return [element('label', { for: control.id, class: 'visually-hidden' }),
+            element('span', { class: 'caption', 'aria-hidden': 'true' }, caption), control];
   }
 
   // One row per port position, built once; later loads only change what the row shows.
@@ -183,23 +198,26 @@
 
       const enable = element('input', { type: 'checkbox', id: 'enable-' + n });
       const forward = element('select', {
-        id: 'forward-' + n, 'aria-describedby': 'forward-err-' + n,
+        id: 'forward-' + n, 'aria-describedby': 'forward-err-' + n + ' notes-' + n,
       });
       for (const kind of FORWARD_KINDS)
         forward.append(element('option', { value: kind.value }, kind.label));
       const forwardError = element('span', { id: 'forward-err-' + n, class: 'field-error' });
-      const tag = element('input', { type: 'checkbox', id: 'tag-' + n });
+      const shared = element('span', { id: 'shared-' + n, class: 'shared-note' });
+      const tag = element('input', {
+        type: 'checkbox', id: 'tag-' + n, 'aria-describedby': shared.id,
+      });
       const vid = element('input', {
         type: 'text', id: 'vid-' + n, inputmode: 'numeric', autocomplete: 'off', size: '5',
-        maxlength: '8', 'aria-describedby': 'vid-err-' + n,
+        maxlength: '8', 'aria-describedby': 'vid-err-' + n + ' ' + shared.id,
       });
       const vidError = element('span', { id: 'vid-err-' + n, class: 'field-error' });
 
       const cells = [
-        [hiddenLabel(enable.id), enable],
-        [hiddenLabel(forward.id), forward, forwardError],
-        [hiddenLabel(tag.id), tag],
-        [hiddenLabel(vid.id), vid, vidError],
+        cellParts(enable, 'On'),
+        [...cellParts(forward, 'Forwarding'), forwardError],
+        cellParts(tag, 'Tagged'),
+        [...cellParts(vid, 'VLAN id'), vidError, shared],
       ].map((parts) => {
         const td = element('td');
         td.append(...parts);
@@ -209,17 +227,35 @@
       ui.rows.append(tr);
 
       const row = {
-        slot: n, tr, name, wan, notes, enable, forward, forwardError, tag, vid, vidError,
+        slot: n, tr, name, wan, notes, enable, forward, forwardError, tag, vid, vidError, shared,
+        // The port's own Tagged and VLAN id while it shows the NAT ports' shared ones.
+        own: null,
       };
       enable.addEventListener('change', () => {
-        updateRowControls(row);
         if (!enable.checked)
           clearRowErrors(row);
+        controlsChanged(row);
       });
-      vid.addEventListener('input', () => setFieldError(row.vid, row.vidError, ''));
-      forward.addEventListener('change', () => setFieldError(row.forward, row.forwardError, ''));
+      vid.addEventListener('input', () => {
+        setFieldError(row.vid, row.vidError, '');
+        controlsChanged(row);
+      });
+      tag.addEventListener('change', () => controlsChanged(row));
+      forward.addEventListener('change', () => {
+        setFieldError(row.forward, row.forwardError, '');
+        controlsChanged(row);
+      });
       rows.push(row);
     }
+  }
+
+  // The WAN row carries the NAT ports' VLAN id and Tagged: a change there shows on every NAT row.
+  function controlsChanged(row) {
+    if (isWanRow(row))
+      rows.forEach(updateRowControls);
+    else
+      updateRowControls(row);
+    updateNatText();
   }
 
   function labelRow(row, portName, isWan) {
@@ -229,34 +265,95 @@
     labels.forEach((label, i) => { label.textContent = prefix + ' ' + texts[i]; });
   }
 
-  // The controls of a port that is off are not sent, so they are not offered either; the WAN
-  // port's Tagged is sent in any case because it decides the NAT ports' tagging.
-  function updateRowControls(row) {
-    const on = row.enable.checked;
-    row.forward.disabled = !on;
-    row.vid.disabled = !on;
-    row.tag.disabled = !on && !isWanRow(row);
-  }
-
   function isWanRow(row) {
     return state !== null && row.slot === state.wanSlot;
   }
 
-  function setForward(row, reported) {
-    const kind = FORWARD_KINDS.find((k) => k.reported === reported);
-    let unknown = row.forward.querySelector('option[value="' + FORWARD_UNKNOWN + '"]');
-    if (kind) {
+  function wanRow() {
+    return rows.find(isWanRow);
+  }
+
+  // The NAT ports' one VLAN: the WAN port's VLAN id (0 when it is off or there is none) and its
+  // Tagged; without a WAN port, the Tagged of the NAT line above the table.
+  function natVlan() {
+    const wan = wanRow();
+    if (!wan)
+      return { vid: '0', tagged: ui.natTag.checked };
+    return { vid: wan.enable.checked ? wan.vid.value.trim() : '0', tagged: wan.tag.checked };
+  }
+
+  function sharesNatVlan(row) {
+    return row.enable.checked && row.forward.value === rules.NAT && !isWanRow(row);
+  }
+
+  // The controls of a port that is off are not sent, so they are not offered either; the WAN
+  // port's Tagged is sent in any case because it decides the NAT ports' tagging. A NAT port
+  // shows the NAT ports' shared VLAN id and Tagged, which it cannot change on its own.
+  function updateRowControls(row) {
+    const on = row.enable.checked;
+    const shares = sharesNatVlan(row);
+    if (shares && !row.own) {
+      row.own = { tagged: row.tag.checked, vid: row.vid.value };
+      setFieldError(row.vid, row.vidError, '');
+    } else if (!shares && row.own) {
+      row.tag.checked = row.own.tagged;
+      row.vid.value = row.own.vid;
+      row.own = null;
+    }
+    row.forward.disabled = !on;
+    row.vid.disabled = !on;
+    row.vid.readOnly = shares;
+    row.tag.disabled = shares || (!on && !isWanRow(row));
+    row.shared.textContent = '';
+    if (shares) {
+      const nat = natVlan();
+      row.tag.checked = nat.tagged;
+      row.vid.value = nat.vid;
+      row.shared.textContent = 'The NAT ports\' VLAN (' + natSource() + ').';
+    } else if (isWanRow(row)) {
+      row.shared.textContent = 'Also the NAT ports\' VLAN id and Tagged.';
+    }
+  }
+
+  function natSource() {
+    const wan = wanRow();
+    if (!wan)
+      return 'VLAN id 0: operation mode ' + state.opMode + ' has no WAN port';
+    const name = displayName(state.facts, wan.slot);
+    return wan.enable.checked ? 'set on ' + name + ', the WAN port'
+                              : 'VLAN id 0 while ' + name + ', the WAN port, is off';
+  }
+
+  function updateNatText() {
+    const nat = natVlan();
+    const wan = wanRow();
+    let text = 'NAT ports share one VLAN: VLAN id ' + (nat.vid || '(none)') + ', ' +
+               (nat.tagged ? 'tagged' : 'untagged') + '. ';
+    if (!wan)
+      text += 'Operation mode ' + state.opMode + ' has no WAN port, so the router gives NAT ' +
+              'ports VLAN id 0; their Tagged is set here.';
+    else
+      text += 'The router gives every NAT port the VLAN id and Tagged of ' +
+              displayName(state.facts, wan.slot) + ', the WAN port' +
+              (wan.enable.checked ? '.' : ', and VLAN id 0 while it is off.');
+    ui.natText.textContent = text;
+    ui.natTagLine.hidden = Boolean(wan);
+  }
+
+  function setForward(row, kind, reported) {
+    let unknown = row.forward.querySelector('option[value="' + rules.UNKNOWN + '"]');
+    if (kind !== rules.UNKNOWN) {
       if (unknown)
         unknown.remove();
-      row.forward.value = kind.value;
+      row.forward.value = kind;
       return;
     }
     if (!unknown) {
-      unknown = element('option', { value: FORWARD_UNKNOWN });
+      unknown = element('option', { value: rules.UNKNOWN });
       row.forward.prepend(unknown);
     }
-    unknown.textContent = reported === '' ? 'Not reported' : 'Unknown (' + reported + ')';
-    row.forward.value = FORWARD_UNKNOWN;
+    unknown.textContent = reported ? 'Unknown (' + reported + '): choose' : 'Not reported: choose';
+    row.forward.value = rules.UNKNOWN;
   }
 
   function membershipText(m) {
@@ -267,6 +364,7 @@
   function renderRow(row) {
     const { facts, slots } = state;
     const slot = slots[row.slot];
+    const derived = state.derived.rows[row.slot];
     const isWan = isWanRow(row);
     const portName = displayName(facts, row.slot);
     row.name.textContent = portName;
@@ -274,16 +372,17 @@
     row.tr.classList.toggle('wan', isWan);
     labelRow(row, portName, isWan);
 
+    row.own = null;
+    row.enable.checked = derived.on;
     const first = slot.memberships[0];
-    row.enable.checked = first !== undefined;
-    setForward(row, first ? first.forward : FORWARD_KINDS[1].reported);
-    row.vid.value = first ? first.vid : '';
-    // An off WAN port still carries the NAT ports' tagging: show what they have.
-    const natTagged = natTagging(slots);
-    row.tag.checked = first ? first.tagged : isWan && natTagged;
+    setForward(row, derived.forward, first && first.forward !== 'Bridge' ? first.forward : '');
+    row.tag.checked = derived.tagged;
+    row.vid.value = derived.vid;
     clearRowErrors(row);
 
     row.notes.replaceChildren();
+    if (derived.ask)
+      row.notes.append(element('li', { class: 'ask' }, derived.ask));
     if (slot.memberships.length > 1) {
       const note = element('li', {}, 'In ' + slot.memberships.length + ' VLANs: ' +
                            slot.memberships.map(membershipText).join('; ') +
@@ -291,34 +390,27 @@
       note.classList.add('memberships');
       row.notes.append(note);
     }
-    // An empty table lists no slot at all; otherwise a missing slot is worth a word.
-    if (!slot.listed && slots.some((other) => other && other.listed))
+    for (const text of derived.notes)
+      row.notes.append(element('li', {}, text));
+    // An empty table lists no slot at all, and the WAN slot may end before its first piece;
+    // otherwise a missing slot is worth a word.
+    if (!slot.listed && !isWan && slots.some((other) => other && other.listed))
       row.notes.append(element('li', {}, 'Not listed in the router\'s report.'));
     const radio = radioOf(row.slot);
     if (radio && !radioAnswers(facts, radio))
-      row.notes.append(element('li', {}, 'Radio ' + radio.iface + ' does not answer.'));
-    updateRowControls(row);
-  }
-
-  function natTagging(slots) {
-    for (let n = 1; n <= SLOT_COUNT; ++n)
-      for (const m of slots[n].memberships)
-        if (m.forward === 'NAT')
-          return m.tagged;
-    return false;
+      row.notes.append(element('li', {}, radioName(facts, radio) + ') does not answer.'));
   }
 
   function renderFacts() {
     const { facts, header, wanSlot } = state;
-    const wanName = wanSlot >= 1 && wanSlot <= SLOT_COUNT ? displayName(facts, wanSlot) : 'none';
+    const wanName = rules.hasWanRow(wanSlot) ? displayName(facts, wanSlot) : 'none';
     const entries = [
       ['Operation mode', String(header.opMode)],
       ['WAN port', wanName],
     ];
     for (const radio of RADIOS) {
-      const first = displayName(facts, radio.firstSlot);
-      entries.push(['Radio ' + radio.iface + ' (ports ' + first + ' to ' +
-                    displayName(facts, radio.lastSlot) + ')',
+      entries.push([radioName(facts, radio) + ', ports ' + displayName(facts, radio.firstSlot) +
+                    ' to ' + displayName(facts, radio.lastSlot) + ')',
                     radioAnswers(facts, radio) ? 'Answers' : 'Does not answer']);
     }
     entries.push(['Band selection', String(facts.wlanBand2G5GSelect)]);
@@ -352,8 +444,12 @@
       buildRows();
     renderFacts();
     renderSwitch();
+    ui.natTag.checked = state.derived.natTagged;
     for (const row of rows)
       renderRow(row);
+    // NAT rows show the WAN row's values: every row is rendered before any is updated.
+    rows.forEach(updateRowControls);
+    updateNatText();
   }
 
   function announce(text) {
@@ -400,33 +496,48 @@
     return { value: String(value) };
   }
 
-  // The setVlan8021Q_Config fields, or null after marking every mistake beside its field.
-  function portFields() {
+  // The setVlan8021Q_Config fields and the rows as they will be sent, or null after marking
+  // every mistake beside its field. A NAT port sends the NAT ports' Tagged and VLAN id, which is
+  // what the router gives it; without a WAN port their Tagged goes under the slot number the
+  // report names for it, which the module reads after the last slot.
+  function portForm() {
     const fields = [['addEffect', '0'], ['vlanEnabled', state.vlanEnabled]];
+    const shown = [];
     const mistakes = [];
+    const nat = natVlan();
     for (const row of rows) {
       clearRowErrors(row);
       const n = row.slot;
+      const tagged = row.tag.checked;
       if (!row.enable.checked) {
         fields.push(['Enable_' + n, '0']);
         if (isWanRow(row))
-          fields.push(['vlan_tag_' + n, row.tag.checked ? '1' : '0']);
+          fields.push(['vlan_tag_' + n, tagged ? '1' : '0']);
+        shown[n] = { on: false, forward: row.forward.value, tagged, vid: '' };
         continue;
       }
       fields.push(['Enable_' + n, '1']);
-      if (row.forward.value === FORWARD_UNKNOWN) {
-        setFieldError(row.forward, row.forwardError, 'Choose NAT or Bridge.');
+      if (row.forward.value === rules.UNKNOWN) {
+        setFieldError(row.forward, row.forwardError, 'Choose NAT or Bridge: the router did not ' +
+                      'report which (see beside the port\'s name).');
         mistakes.push(row.forward);
       }
       fields.push(['vlan_forward_' + n, row.forward.value]);
-      fields.push(['vlan_tag_' + n, row.tag.checked ? '1' : '0']);
-      const vid = checkVid(row.vid.value);
-      if (vid.error) {
-        setFieldError(row.vid, row.vidError, vid.error);
-        mistakes.push(row.vid);
+      fields.push(['vlan_tag_' + n, tagged ? '1' : '0']);
+      let vid = nat.vid;
+      if (!sharesNatVlan(row)) {
+        const checked = checkVid(row.vid.value);
+        if (checked.error) {
+          setFieldError(row.vid, row.vidError, checked.error);
+          mistakes.push(row.vid);
+        }
+        vid = checked.value || '';
       }
-      fields.push(['vlan_id_' + n, vid.value || '']);
+      fields.push(['vlan_id_' + n, vid]);
+      shown[n] = { on: true, forward: row.forward.value, tagged, vid };
     }
+    if (!rules.hasWanRow(state.wanSlot) && Number.isInteger(state.wanSlot))
+      fields.push(['vlan_tag_' + state.wanSlot, nat.tagged ? '1' : '0']);
     if (mistakes.length > 0) {
       const count = mistakes.length === 1 ? 'One field needs' : mistakes.length + ' fields need';
       showError(count + ' correcting (marked below); nothing was sent.');
@@ -434,7 +545,18 @@
       mistakes[0].focus();
       return null;
     }
-    return fields;
+    return { fields, shown };
+  }
+
+  // Resolves true when the user confirms the listed changes, false on Cancel or Escape.
+  function confirmChanges(changes) {
+    ui.confirmList.replaceChildren(...changes.map((text) => element('li', {}, text)));
+    return new Promise((resolve) => {
+      ui.confirm.addEventListener('close', () => resolve(ui.confirm.returnValue === 'apply'),
+                                  { once: true });
+      ui.confirm.returnValue = '';
+      ui.confirm.showModal();
+    });
   }
 
   function restartSeconds(reply) {
@@ -514,14 +636,37 @@
     apply('setVlanConfig', [['vlanEnabled', ui.vlanEnabled.checked ? '1' : '0']], 'VLAN switch');
   });
 
-  ui.portsForm.addEventListener('submit', (event) => {
+  ui.portsForm.addEventListener('submit', async (event) => {
     event.preventDefault();
-    if (busy || !state)
+    if (busy || !state || ui.confirm.open)
       return;
     showError('');
-    const fields = portFields();
-    if (fields)
-      apply('setVlan8021Q_Config', fields, 'Port settings');
+    const form = portForm();
+    if (!form)
+      return;
+    const names = [];
+    for (const row of rows)
+      names[row.slot] = displayName(state.facts, row.slot) + (isWanRow(row) ? ' (WAN)' : '');
+    const changes = rules.unaskedChanges(state, state.derived, form.shown, new Map(form.fields),
+                                         names);
+    if (changes.length > 0 && !(await confirmChanges(changes))) {
+      announce('Nothing was sent; the router keeps its settings.');
+      ui.portsApply.focus();
+      return;
+    }
+    apply('setVlan8021Q_Config', form.fields, 'Port settings');
+  });
+
+  // A page restored from the browser's back/forward cache shows what it showed when it was left:
+  // read the router again, and drop what was never applied.
+  window.addEventListener('pageshow', (event) => {
+    if (!event.persisted)
+      return;
+    if (ui.confirm.open)
+      ui.confirm.close('');
+    if (!busy)
+      reload('Back from the browser\'s history: settings read again from the router; changes ' +
+             'that were not applied are gone.');
   });
 
   ui.reload.addEventListener('click', () => {

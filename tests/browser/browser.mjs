@@ -25,10 +25,13 @@ export function findChromium() {
                   'looked at ' + candidates.join(', '));
 }
 
-export function launchBrowser() {
+// backForwardCache: keep pages in memory for Back and Forward as a person's browser does
+// (Playwright turns that off by default).
+export function launchBrowser({ backForwardCache = false } = {}) {
   return chromium.launch({
     executablePath: findChromium(),
     headless: true,
+    ignoreDefaultArgs: backForwardCache ? ['--disable-back-forward-cache'] : [],
     // Nothing but the page under test: no updates, sync or first-run work reaching out.
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
            '--disable-sync', '--no-first-run'],

@@ -1,103 +1,16 @@
 // The management page served by vlancfg-host, driven in chromium against the real host and module.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { artifactPath, launchBrowser } from './browser.mjs';
-import { hookReply, readStore, startHost, storeText } from './host.mjs';
+import { hookReply, readStore, storeText } from './host.mjs';
+import {
+  LOADED, REFRESHED, REFRESH_TIMEOUT_MS, alertText, bit, callSetter, control, expectedTable,
+  hostFor, openPage, portNotes, rowText, storeItems, tableText, useBrowser, waitForStatus,
+} from './pages.mjs';
 
-const PORT_NAMES = ['port1', 'port2', 'port3', 'port4', 'port5',
-                    'wlan1', 'wlan1-va1', 'wlan1-va2', 'wlan1-va3', 'wlan1-va4', 'wlan1-vxd',
-                    'wlan2', 'wlan2-va1', 'wlan2-va2', 'wlan2-va3', 'wlan2-va4', 'wlan2-vxd'];
-// The page says it is done once it has read every hook, or once the refresh after a restart
-// is in.
-const LOADED = 'Settings read from the router.';
-const REFRESHED = /answered again after \d+ s/;
-// The restart announces 30 s; the page must refresh long before that.
-const REFRESH_TIMEOUT_MS = 10000;
-
-const bit = (slot) => 1 << (slot - 1);
-
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
-
-// A page on the host's address, with every request recorded and every script error kept.
-async function openPage(t, host, { route } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
-  t.after(() => context.close());
-  const page = await context.newPage();
-  const requests = [];
-  const errors = [];
-  page.on('request', (request) => requests.push(request));
-  page.on('pageerror', (error) => errors.push(error.message));
-  t.after(() => assert.deepEqual(errors, [], 'script errors on the page'));
-  if (route)
-    await route(page);
-  await page.goto(host.url);
-  return { page, requests, setterRequests: () => requests.filter(isSetter) };
-}
-
-function isSetter(request) {
-  return new URL(request.url()).pathname.startsWith('/api/set');
-}
-
-function hostFor(t, options) {
-  return startHost(options).then((host) => {
-    t.after(() => host.stop());
-    return host;
-  });
-}
-
-async function waitForStatus(page, text, timeout = REFRESH_TIMEOUT_MS) {
-  await page.locator('#status').filter({ hasText: text }).waitFor({ timeout });
-}
-
-async function alertText(page) {
-  const alert = page.getByRole('alert');
-  await alert.waitFor();
-  return alert.innerText();
-}
-
-function rowLabel(name, wan) {
-  return wan ? name + ' (WAN)' : name;
-}
-
-// What a row shows, as one line: "port3: off" or "port3: NAT untagged 10".
-async function rowText(page, label) {
-  const control = (what) => page.getByLabel(label + ' ' + what, { exact: true });
-  if (!(await control('on').isChecked()))
-    return label + ': off';
-  const forward = await control('forwarding').evaluate((s) => s.selectedOptions[0].textContent);
-  const tagged = (await control('tagged').isChecked()) ? 'tagged' : 'untagged';
-  return label + ': ' + forward + ' ' + tagged + ' ' + (await control('VLAN id').inputValue());
-}
-
-// Every row of the table, the WAN row labelled as such.
-async function tableText(page, wanSlot) {
-  const lines = [];
-  for (let slot = 1; slot <= PORT_NAMES.length; ++slot)
-    lines.push(await rowText(page, rowLabel(PORT_NAMES[slot - 1], slot === wanSlot)));
-  return lines;
-}
-
-// The expected table: the given rows, every other one off.
-function expectedTable(wanSlot, rows) {
-  return PORT_NAMES.map((name, i) => {
-    const label = rowLabel(name, i + 1 === wanSlot);
-    return label + ': ' + (rows[name] || 'off');
-  });
-}
-
-// The row whose port name is exactly name.
-function portRow(page, name) {
-  const exactly = new RegExp('^' + name.replace(/[^a-z0-9]/g, '\\$&') + '$');
-  return page.locator('tbody tr').filter({ has: page.locator('.port-name', { hasText: exactly }) });
-}
-
-async function portNotes(page, name) {
-  return portRow(page, name).locator('.port-notes li').allInnerTexts();
-}
+useBrowser();
 
 async function wanRows(page) {
   const badge = page.locator('.badge:visible', { hasText: 'WAN' });
@@ -128,7 +41,9 @@ describe('the page shows the stored state', () => {
         port1: 'NAT untagged 10', port3: 'NAT untagged 10', port4: 'Bridge tagged 100',
         port5: 'Bridge untagged 200', wlan2: 'Bridge untagged 200',
       },
-      port1Notes: [],
+      // The WAN port is in every bridge VLAN by the module's rule.
+      port1Notes: ['Also in bridge VLAN 100, 200: in operation mode 0 the router puts the WAN ' +
+                   'port into every bridge VLAN.'],
       screenshot: 'vlan-page.png',
     },
     {
@@ -162,7 +77,7 @@ describe('the page shows the stored state', () => {
       // Only the page itself and the three reports, all from the host.
       assert.deepEqual(requests.map((r) => new URL(r.url()).pathname).sort(),
                        ['/', '/api/getOtherConfig', '/api/getVlan8021Q_Config',
-                        '/api/getVlanConfig', '/app.js', '/style.css']);
+                        '/api/getVlanConfig', '/app.js', '/rules.js', '/style.css']);
       assert.ok(requests.every((r) => r.url().startsWith(host.url)));
       if (c.screenshot)
         await page.screenshot({ path: artifactPath(c.screenshot), fullPage: true });
@@ -200,10 +115,13 @@ test('the radios that answer are shown, and the ports of a silent one say so', a
   });
   const { page } = await openPage(t, host, { route });
   await waitForStatus(page, LOADED);
-  assert.equal(await fact(page, 'Radio wlan0 (ports wlan1 to wlan1-vxd)'), 'Answers');
-  assert.equal(await fact(page, 'Radio wlan1 (ports wlan2 to wlan2-vxd)'), 'Does not answer');
+  // Radios are named as their ports are; the interface the router asks comes second.
+  assert.equal(await fact(page, 'Radio wlan1 (interface wlan0, ports wlan1 to wlan1-vxd)'),
+               'Answers');
+  assert.equal(await fact(page, 'Radio wlan2 (interface wlan1, ports wlan2 to wlan2-vxd)'),
+               'Does not answer');
   assert.deepEqual(await portNotes(page, 'wlan1-vxd'), []);
-  assert.deepEqual(await portNotes(page, 'wlan2'), ['Radio wlan1 does not answer.']);
+  assert.deepEqual(await portNotes(page, 'wlan2'), ['Radio wlan2 (interface wlan1) does not answer.']);
   assert.deepEqual(await portNotes(page, 'port5'), []);
 });
 
@@ -341,7 +259,8 @@ test('an invalid VLAN id is refused beside its field and nothing is sent', async
     await vid.fill(text);
     await apply.click();
     // The message is the one the field names as its description, and it is visible.
-    const described = page.locator('#' + (await vid.getAttribute('aria-describedby')));
+    const errorId = (await vid.getAttribute('aria-describedby')).split(' ')[0];
+    const described = page.locator('#' + errorId);
     assert.match(await described.innerText(), message, `"${text}"`);
     assert.ok(await described.isVisible());
     assert.equal(await vid.getAttribute('aria-invalid'), 'true', `"${text}"`);
@@ -436,4 +355,238 @@ test('after an apply the page waits out the restart and refreshes once the host 
   assert.equal(refused, 2);
   assert.equal(await rowText(page, 'port5'), 'port5: Bridge untagged 30');
   assert.equal(await page.getByRole('alert').isVisible(), false);
+});
+
+// The 802.1Q form of a few ports, every other port off: {slot: [forward, tagged, vid]}.
+function portsForm(ports, { wanTagged = false, natTagged, vlanEnabled = '1' } = {}) {
+  const fields = [['addEffect', '0'], ['vlanEnabled', vlanEnabled]];
+  for (let n = 1; n <= 17; ++n) {
+    const port = ports[n];
+    fields.push(['Enable_' + n, port ? '1' : '0']);
+    if (port)
+      fields.push(['vlan_forward_' + n, port[0] === 'NAT' ? '1' : '2'],
+                  ['vlan_tag_' + n, port[1] ? '1' : '0'], ['vlan_id_' + n, String(port[2])]);
+    else if (n === 1)
+      fields.push(['vlan_tag_1', wanTagged ? '1' : '0']);
+  }
+  if (natTagged !== undefined)
+    fields.push(['vlan_tag_18', natTagged ? '1' : '0']);
+  return fields;
+}
+
+describe('the page derives from the reports the form that rebuilds the table', () => {
+  const cases = [
+    {
+      // The report stops the WAN port at its bridge VLAN; the NAT port carries its VLAN id and
+      // Tagged, so the WAN port is a tagged bridge port in VLAN 1699.
+      name: 'mode 0, the WAN port in a bridge VLAN of its own beside a NAT port',
+      opMode: 0,
+      form: portsForm({ 1: ['Bridge', true, 1699], 8: ['NAT', true, 1] }),
+      rows: { port1: 'Bridge tagged 1699', 'wlan1-va2': 'NAT tagged 1699' },
+      notes: { port1: /are those of the NAT ports, which take them from the WAN port/ },
+      nat: /VLAN id 1699, tagged/,
+    },
+    {
+      // The WAN port off: the NAT ports have VLAN id 0 by the module's rule, not a mistake.
+      name: 'mode 0, NAT ports while the WAN port is off',
+      opMode: 0,
+      form: portsForm({ 3: ['NAT', false, 5], 4: ['Bridge', false, 40] }, { wanTagged: true }),
+      rows: { port1: 'off', port3: 'NAT tagged 0', port4: 'Bridge untagged 40' },
+      notes: { port1: /off, as the NAT ports have VLAN id 0/ },
+      nat: /VLAN id 0, tagged.*VLAN id 0 while it is off/,
+      shared: { port3: /VLAN id 0 while port1, the WAN port, is off/ },
+    },
+    {
+      name: 'mode 0, bridge ports only: the WAN port\'s own VLAN is not reported',
+      opMode: 0,
+      form: portsForm({ 2: ['Bridge', true, 100] }),
+      rows: { port1: 'off', port2: 'Bridge tagged 100' },
+      notes: { port1: /Whether it has a VLAN of its own is not reported.*shown off/ },
+    },
+    {
+      name: 'mode 0, the WAN port alone in a bridge VLAN the report never shows',
+      opMode: 0,
+      form: portsForm({ 1: ['Bridge', false, 7] }),
+      rows: { port1: 'Bridge untagged ' },
+      notes: { port1: /bridge VLAN of its own that the router does not report/ },
+    },
+    {
+      // Mode 1 reports every VLAN as a bridge; VLAN id 0 is the NAT ports'.
+      name: 'mode 1, NAT ports reported as bridge ports',
+      opMode: 1,
+      form: portsForm({ 2: ['NAT', false, 12], 3: ['Bridge', true, 30] }, { natTagged: true }),
+      rows: { port2: 'NAT tagged 0', port3: 'Bridge tagged 30' },
+      notes: { port2: /NAT, though reported as Bridge/ },
+      nat: /VLAN id 0, tagged.*no WAN port/,
+    },
+    {
+      // Mode 2 names no forwarding: a VLAN that is not the WAN port's is a bridge; the WAN
+      // port's VLAN may be NAT or a bridge, so the page asks.
+      name: 'mode 2, the forwarding is not reported',
+      opMode: 2,
+      form: portsForm({ 1: ['NAT', false, 20], 2: ['NAT', false, 1], 3: ['Bridge', false, 30] }),
+      rows: {
+        'port1 (WAN)': 'Not reported: choose untagged 20', port2: 'Not reported: choose untagged 20',
+        port3: 'Bridge untagged 30',
+      },
+      notes: { port2: /does not report NAT or Bridge in operation mode 2 .*VLAN \(id 20, untagged\)/ },
+    },
+  ];
+  for (const c of cases) {
+    test(c.name, async (t) => {
+      const host = await hostFor(t, { settings: { opMode: c.opMode } });
+      await callSetter(host, 'setVlan8021Q_Config', c.form);
+      const { page } = await openPage(t, host);
+      await waitForStatus(page, LOADED);
+      const wanSlot = c.opMode === 1 ? null : 1;
+      const rows = Object.fromEntries(Object.entries(c.rows).map(([name, text]) =>
+        [name.replace(' (WAN)', ''), text]));
+      assert.deepEqual(await tableText(page, wanSlot), expectedTable(wanSlot, rows));
+      for (const [name, note] of Object.entries(c.notes))
+        assert.match((await portNotes(page, name)).join(' '), note);
+      if (c.nat)
+        assert.match(await page.locator('#nat-text').innerText(), c.nat);
+      for (const [name, text] of Object.entries(c.shared || {}))
+        assert.match(await page.locator('#shared-' + (PORT_SLOTS[name])).innerText(), text);
+    });
+  }
+});
+
+const PORT_SLOTS = { port1: 1, port2: 2, port3: 3, port4: 4, port5: 5 };
+
+describe('an apply that changes what the user did not touch asks first', () => {
+  // port3 in two VLANs, port4 in the untagged one; mode 0 adds the WAN port to both.
+  const table = (wan) => [
+    { forwardRule: 1, vid: 100, membermask: wan | bit(3), taggedmask: wan | bit(3) },
+    { forwardRule: 1, vid: 200, membermask: wan | bit(3) | bit(4), taggedmask: 0 },
+  ];
+  const cases = [
+    { opMode: 0, wan: bit(1), kind: 'Bridge, ' },
+    { opMode: 1, wan: 0, kind: '' },
+  ];
+  for (const c of cases) {
+    test(`operation mode ${c.opMode}`, async (t) => {
+      const host = await hostFor(t, { settings: { opMode: c.opMode, table: table(c.wan) } });
+      const { page, setterRequests } = await openPage(t, host);
+      await waitForStatus(page, LOADED);
+      const stored = JSON.stringify(await storeItems(host));
+      const dialog = page.getByRole('dialog', { name: 'Apply changes you did not make?' });
+      const apply = page.getByRole('button', { name: 'Apply ports' });
+      const listed = () => dialog.getByRole('listitem').allInnerTexts();
+
+      // Untouched: the one-VLAN form drops port3's second membership. Cancel sends nothing.
+      await apply.click();
+      await dialog.waitFor({ timeout: 5000 });
+      assert.deepEqual(await listed(), ['port3: leaves VLAN 200 (' + c.kind + 'untagged)']);
+      await dialog.getByRole('button', { name: 'Cancel' }).click();
+      await waitForStatus(page, 'Nothing was sent');
+      assert.equal(await dialog.isVisible(), false);
+      assert.ok(await apply.evaluate((button) => button === document.activeElement));
+
+      // A new untagged port below port4 gives the untagged VLAN its own id: port4 moves too.
+      // Escape cancels as well.
+      const port2 = (what) => control(page, 'port2', what);
+      await port2('on').check();
+      await port2('VLAN id').fill('300');
+      await apply.click();
+      await dialog.waitFor();
+      const moved = ['port3: leaves VLAN 200 (' + c.kind + 'untagged)',
+                     'port4: VLAN 200 (' + c.kind + 'untagged) becomes VLAN 300 (' + c.kind +
+                     'untagged)'];
+      assert.deepEqual(await listed(), moved);
+      await page.keyboard.press('Escape');
+      await waitForStatus(page, 'Nothing was sent');
+      assert.deepEqual(setterRequests(), []);
+      assert.equal(JSON.stringify(await storeItems(host)), stored);
+
+      // Confirmed, it goes out as shown.
+      await apply.click();
+      await dialog.waitFor();
+      assert.deepEqual(await listed(), moved);
+      await dialog.getByRole('button', { name: 'Apply anyway' }).click();
+      await waitForStatus(page, REFRESHED);
+      assert.equal(setterRequests().length, 1);
+      assert.deepEqual((await storeItems(host)).MIB_VLAN_TBL, [
+        { forwardRule: 1, vid: 100, membermask: c.wan | bit(3), taggedmask: c.wan | bit(3) },
+        { forwardRule: 1, vid: 300, membermask: c.wan | bit(2) | bit(4), taggedmask: 0 },
+      ]);
+    });
+  }
+});
+
+test('on a phone nothing needs sideways scrolling', async (t) => {
+  const width = 390;
+  const host = await hostFor(t, {
+    settings: { table: [
+      { forwardRule: 0, vid: 10, membermask: bit(1) | bit(3), taggedmask: 0 },
+      { forwardRule: 1, vid: 100, membermask: bit(1) | bit(4), taggedmask: bit(1) | bit(4) },
+      { forwardRule: 1, vid: 200, membermask: bit(1) | bit(4) | bit(17), taggedmask: 0 },
+    ] },
+  });
+  const { page } = await openPage(t, host, { viewport: { width, height: 844 } });
+  await waitForStatus(page, LOADED);
+  // Field errors and the summary are part of what must fit.
+  await control(page, 'port5', 'on').check();
+  await control(page, 'port5', 'VLAN id').fill('99999');
+  await page.getByRole('button', { name: 'Apply ports' }).click();
+  await alertText(page);
+
+  const overflow = () => page.evaluate((limit) => {
+    const wide = [];
+    if (document.documentElement.scrollWidth > limit)
+      wide.push('the page is ' + document.documentElement.scrollWidth + ' px wide');
+    const controls = document.querySelectorAll('input, select, button, [role="alert"]');
+    for (const node of controls) {
+      const box = node.getBoundingClientRect();
+      if (box.width > 0 && (box.left < 0 || box.right > limit))
+        wide.push((node.labels?.[0]?.textContent || node.id || node.textContent.trim()) +
+                  ' spans ' + Math.round(box.left) + ' to ' + Math.round(box.right) + ' px');
+    }
+    return wide;
+  }, width);
+  assert.deepEqual(await overflow(), []);
+  await page.screenshot({ path: artifactPath('vlan-page-phone.png'), fullPage: true });
+
+  // The confirmation fits as well (applying keeps only port4's first VLAN).
+  await control(page, 'port5', 'on').uncheck();
+  await page.getByRole('button', { name: 'Apply ports' }).click();
+  await page.getByRole('dialog').waitFor({ timeout: 5000 });
+  assert.deepEqual(await overflow(), []);
+});
+
+test('Back with the browser\'s back/forward cache reads the router again', async (t) => {
+  const cached = await launchBrowser({ backForwardCache: true });
+  t.after(() => cached.close());
+  const host = await hostFor(t, {});
+  const { page, setterRequests } = await openPage(t, host, { on: cached });
+  await waitForStatus(page, LOADED);
+
+  // Edits that are never applied; then the user follows a link and comes back.
+  await control(page, 'port3', 'on').check();
+  await control(page, 'port3', 'VLAN id').fill('300');
+  await page.getByLabel('VLAN support on').check();
+  await page.evaluate(() => { window.leftInMemory = true; });
+  await page.getByRole('link', { name: '/api' }).click();
+  await page.waitForURL(/\/api$/);
+  // Meanwhile someone else changes the router, leaving VLAN support off.
+  await callSetter(host, 'setVlan8021Q_Config',
+                   portsForm({ 5: ['Bridge', false, 50] }, { vlanEnabled: '0' }));
+  await page.goBack({ waitUntil: 'commit' });
+
+  // Only a page that really came from the cache shows what this test is about.
+  assert.equal(await page.evaluate(() => window.leftInMemory), true,
+               'the page was loaded again rather than restored from the cache');
+  // The router's table, not the one left behind with its unapplied edit.
+  const expected = expectedTable(1, { port5: 'Bridge untagged 50' });
+  let shown;
+  for (const started = Date.now(); Date.now() - started < 5000; await page.waitForTimeout(100)) {
+    shown = await tableText(page, 1);
+    if (JSON.stringify(shown) === JSON.stringify(expected))
+      break;
+  }
+  assert.deepEqual(shown, expected);
+  assert.match(await page.locator('#status').innerText(), /read again from the router/);
+  assert.equal(await page.getByLabel('VLAN support on').isChecked(), false);
+  assert.doesNotMatch(await page.locator('#switch-note').innerText(), /not applied/);
+  assert.deepEqual(setterRequests(), []);
 });

@@ -1,0 +1,125 @@
+// What the browser tests share: one chromium per test file, pages on a host of their own, and
+// reading the port table the way a person sees it.
+import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
+
+import { launchBrowser } from './browser.mjs';
+import { startHost } from './host.mjs';
+
+export const PORT_NAMES = ['port1', 'port2', 'port3', 'port4', 'port5',
+                           'wlan1', 'wlan1-va1', 'wlan1-va2', 'wlan1-va3', 'wlan1-va4',
+                           'wlan1-vxd', 'wlan2', 'wlan2-va1', 'wlan2-va2', 'wlan2-va3',
+                           'wlan2-va4', 'wlan2-vxd'];
+// The page says it is done once it has read every hook, or once the refresh after a restart
+// is in.
+export const LOADED = 'Settings read from the router.';
+export const REFRESHED = /answered again after \d+ s/;
+// The restart announces 30 s; the page must refresh long before that.
+export const REFRESH_TIMEOUT_MS = 10000;
+
+export const bit = (slot) => 1 << (slot - 1);
+
+let browser;
+
+// Call once at the top of a test file.
+export function useBrowser() {
+  before(async () => { browser = await launchBrowser(); });
+  after(async () => { await browser?.close(); });
+}
+
+// A page on the host's address, with every request recorded and every script error kept.
+export async function openPage(t, host, { route, viewport, on = browser } = {}) {
+  const context = await on.newContext({ viewport: viewport || { width: 1000, height: 900 } });
+  t.after(() => context.close());
+  const page = await context.newPage();
+  const requests = [];
+  const errors = [];
+  page.on('request', (request) => requests.push(request));
+  page.on('pageerror', (error) => errors.push(error.message));
+  t.after(() => assert.deepEqual(errors, [], 'script errors on the page'));
+  if (route)
+    await route(page);
+  await page.goto(host.url);
+  return { page, requests, setterRequests: () => requests.filter(isSetter) };
+}
+
+export function isSetter(request) {
+  return new URL(request.url()).pathname.startsWith('/api/set');
+}
+
+export async function hostFor(t, options) {
+  const host = await startHost(options);
+  t.after(() => host.stop());
+  return host;
+}
+
+export async function waitForStatus(page, text, timeout = REFRESH_TIMEOUT_MS) {
+  await page.locator('#status').filter({ hasText: text }).waitFor({ timeout });
+}
+
+export async function alertText(page) {
+  const alert = page.getByRole('alert');
+  await alert.waitFor();
+  return alert.innerText();
+}
+
+export function rowLabel(name, wan) {
+  return wan ? name + ' (WAN)' : name;
+}
+
+export function control(page, label, what) {
+  return page.getByLabel(label + ' ' + what, { exact: true });
+}
+
+// What a row shows, as one line: "port3: off" or "port3: NAT untagged 10".
+export async function rowText(page, label) {
+  if (!(await control(page, label, 'on').isChecked()))
+    return label + ': off';
+  const forward = await control(page, label, 'forwarding')
+    .evaluate((s) => s.selectedOptions[0].textContent);
+  const tagged = (await control(page, label, 'tagged').isChecked()) ? 'tagged' : 'untagged';
+  return label + ': ' + forward + ' ' + tagged + ' ' +
+         (await control(page, label, 'VLAN id').inputValue());
+}
+
+// Every row of the table, the WAN row labelled as such.
+export async function tableText(page, wanSlot) {
+  const lines = [];
+  for (let slot = 1; slot <= PORT_NAMES.length; ++slot)
+    lines.push(await rowText(page, rowLabel(PORT_NAMES[slot - 1], slot === wanSlot)));
+  return lines;
+}
+
+// The expected table: the given rows, every other one off.
+export function expectedTable(wanSlot, rows) {
+  return PORT_NAMES.map((name, i) => {
+    const label = rowLabel(name, i + 1 === wanSlot);
+    return label + ': ' + (rows[name] || 'off');
+  });
+}
+
+// The row whose port name is exactly name.
+export function portRow(page, name) {
+  const exactly = new RegExp('^' + name.replace(/[^a-z0-9]/g, '\\$&') + '$');
+  return page.locator('tbody tr').filter({ has: page.locator('.port-name', { hasText: exactly }) });
+}
+
+export async function portNotes(page, name) {
+  return portRow(page, name).locator('.port-notes li').allInnerTexts();
+}
+
+// The settings the host holds now, committed or not, by item name.
+export async function storeItems(host) {
+  const response = await fetch(host.url + 'store');
+  assert.equal(response.status, 200);
+  const file = await response.json();
+  return Object.fromEntries(file.items.map((item) => [item.name, item.value]));
+}
+
+// A setter called the way a script on the desktop would, without the page.
+export async function callSetter(host, hook, fields) {
+  const response = await fetch(host.url + 'api/' + hook, {
+    method: 'POST', body: new URLSearchParams(fields),
+  });
+  assert.equal(response.status, 200, hook + ': ' + (await response.text()));
+}
