@@ -279,7 +279,10 @@
     const wan = wanRow();
     if (!wan)
       return { vid: '0', tagged: ui.natTag.checked };
-    return { vid: wan.enable.checked ? wan.vid.value.trim() : '0', tagged: wan.tag.checked };
+    if (!wan.enable.checked)
+      return { vid: '0', tagged: wan.tag.checked };
+    // As the WAN row will send it, so that " 07 " shows and counts as 7.
+    return { vid: checkVid(wan.vid.value).value || wan.vid.value.trim(), tagged: wan.tag.checked };
   }
 
   function sharesNatVlan(row) {

@@ -590,3 +590,27 @@ test('Back with the browser\'s back/forward cache reads the router again', async
   assert.doesNotMatch(await page.locator('#switch-note').innerText(), /not applied/);
   assert.deepEqual(setterRequests(), []);
 });
+
+test('a new NAT port shows and sends the WAN port\'s VLAN id as the WAN port sends it', async (t) => {
+  const host = await hostFor(t, {});
+  const { page, setterRequests } = await openPage(t, host);
+  await waitForStatus(page, LOADED);
+  const wan = (what) => control(page, 'port1 (WAN)', what);
+  await wan('on').check();
+  await wan('forwarding').selectOption({ label: 'NAT' });
+  await wan('VLAN id').fill(' 07 ');
+  await control(page, 'port4', 'on').check();
+  await control(page, 'port4', 'forwarding').selectOption({ label: 'NAT' });
+  assert.equal(await rowText(page, 'port4'), 'port4: NAT untagged 7');
+  // Nothing the user did not ask for: no confirmation, straight out.
+  await page.getByRole('button', { name: 'Apply ports' }).click();
+  await waitForStatus(page, REFRESHED);
+  const fields = ['addEffect=0', 'vlanEnabled=0',
+                  'Enable_1=1', 'vlan_forward_1=1', 'vlan_tag_1=0', 'vlan_id_1=7', 'Enable_2=0',
+                  'Enable_3=0', 'Enable_4=1', 'vlan_forward_4=1', 'vlan_tag_4=0', 'vlan_id_4=7'];
+  for (let slot = 5; slot <= 17; ++slot)
+    fields.push('Enable_' + slot + '=0');
+  assert.deepEqual(setterRequests().map((r) => r.postData()), [fields.join('&')]);
+  assert.deepEqual((await storeItems(host)).MIB_VLAN_TBL,
+                   [{ forwardRule: 0, vid: 7, membermask: bit(1) | bit(4), taggedmask: 0 }]);
+});
