@@ -255,9 +255,9 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
              "Connection: close\r\n\r\n",
          431},
         {"a request line over 8 KB",
-         get("GET /api/setVlanConfig?vlanEnabled=" + std::string(9000, '1')), 414,
+         get("POST /api/setVlanConfig?vlanEnabled=" + std::string(9000, '1')), 414,
          "request line too long: at most 8192 bytes"},
-        {"a field name over 8 KB", get("GET /api/setVlanConfig?" + std::string(9000, 'n') + "=1"),
+        {"a field name over 8 KB", get("POST /api/setVlanConfig?" + std::string(9000, 'n') + "=1"),
          414},
         {"a request line that is no request", "HELLO\r\n\r\n", 400},
         {"a request line without a version", "GET /api/getVlanConfig\r\n\r\n", 400},
@@ -272,22 +272,22 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
          "application/x-www-form-urlencoded\r\nContent-Length: twelve\r\n\r\nvlanEnabled=1",
          400, "Content-Length \"twelve\" is not a number"},
         {"a Content-Length given twice", contentLengthTwice, 400, "Content-Length given twice"},
-        {"an encoded NUL byte in a value", get("GET /api/setVlanConfig?vlanEnabled=1%00x"), 400,
+        {"an encoded NUL byte in a value", get("POST /api/setVlanConfig?vlanEnabled=1%00x"), 400,
          "field \"vlanEnabled\" holds a NUL byte"},
-        {"an encoded NUL byte in a name", get("GET /api/setVlanConfig?vlan%00Enabled=1"), 400,
+        {"an encoded NUL byte in a name", get("POST /api/setVlanConfig?vlan%00Enabled=1"), 400,
          "a field name holds a NUL byte"},
         {"a NUL byte in a form body", post("/api/setVlanConfig", FORM, withNul("vlanEnabled=1\0x")),
          400, "a NUL byte in the body"},
         {"a NUL character in a JSON string",
          post("/api/setVlanConfig", "application/json", "{\"vlanEnabled\":\"1\\u0000x\"}"), 400,
          "a NUL character (\\u0000) in the JSON body"},
-        {"a percent sign without two hex digits", get("GET /api/setVlanConfig?vlanEnabled=%zz1"),
+        {"a percent sign without two hex digits", get("POST /api/setVlanConfig?vlanEnabled=%zz1"),
          400},
-        {"a percent sign at the end", get("GET /api/setVlanConfig?vlanEnabled=1%"), 400},
+        {"a percent sign at the end", get("POST /api/setVlanConfig?vlanEnabled=1%"), 400},
         {"a percent sign with one hex digit", post("/api/setVlanConfig", FORM, "vlanEnabled=%4"),
          400, "bad percent-encoding \"%4\" in the body: '%' must be followed by two hex digits"},
         {"a field given twice in the query",
-         get("GET /api/setVlanConfig?vlanEnabled=1&vlanEnabled=0"), 400,
+         get("POST /api/setVlanConfig?vlanEnabled=1&vlanEnabled=0"), 400,
          "field \"vlanEnabled\" given twice"},
         {"a field given twice in a form body",
          post("/api/setVlanConfig", FORM, "vlanEnabled=1&vlanEnabled=0"), 400,
@@ -307,8 +307,8 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
          SWITCH_OFF.c_str()},
         // Long but within the limits: served as any other request.
         {"a field name of 7000 characters",
-         get("GET /api/setVlanConfig?" + std::string(7000, 'n') + "=1&vlanEnabled=0"), 200, nullptr,
-         SWITCH_OFF.c_str()},
+         get("POST /api/setVlanConfig?" + std::string(7000, 'n') + "=1&vlanEnabled=0"), 200,
+         nullptr, SWITCH_OFF.c_str()},
         {"a value of 8000 digits",
          post("/api/setVlanConfig", FORM, "vlanEnabled=" + std::string(7999, '0') + "1"), 200,
          nullptr, SWITCH_ON.c_str()},
@@ -318,7 +318,7 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
         // The switch starts from the other position, so that only this request can set it.
         if (c.switchAfter != nullptr) {
             const bool on = c.switchAfter == SWITCH_ON;
-            ASSERT_EQ(statusOf(answer(get(std::string("GET /api/setVlanConfig?vlanEnabled=") +
+            ASSERT_EQ(statusOf(answer(get(std::string("POST /api/setVlanConfig?vlanEnabled=") +
                                           (on ? "0" : "1")))),
                       200);
         }
