@@ -46,6 +46,9 @@ class HttpListener
     void remove(HttpConnection *connection);
 
     HttpRoutes &routes_;
+    // Outlive io_: a connection that io_ still holds leaves this list when it ends.
+    std::mutex connectionsLock_;
+    std::map<HttpConnection *, std::weak_ptr<HttpConnection>> connections_;
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer acceptPause_;
@@ -53,8 +56,6 @@ class HttpListener
     std::string host_;
     int port_ = 0;
     bool stopping_ = false; // read and written on the connections' thread
-    std::mutex connectionsLock_;
-    std::map<HttpConnection *, std::weak_ptr<HttpConnection>> connections_;
 };
 
 } // namespace devhost

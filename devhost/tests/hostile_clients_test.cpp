@@ -372,10 +372,13 @@ TEST_F(RestartCommandTest, TheRestartHoldsOnlyStdinStdoutAndStderr)
     const std::vector<std::string> children = e2e::childrenOf(host.pid());
     ASSERT_EQ(children.size(), 1u) << ::testing::PrintToString(children);
     const pid_t child = atoi(children[0].c_str());
+    // Its fork handler may still be closing them; the child lives at least a second.
     std::string childFds;
     e2e::waitFor(
         [&] {
-            childFds = openDescriptors(child);
+            const std::string now = openDescriptors(child);
+            if (!now.empty())
+                childFds = now;
             return childFds == "0 1 2";
         },
         3s);
