@@ -171,9 +171,12 @@ void HttpConnection::startBody(size_t headSize)
 void HttpConnection::continueBody()
 {
     error_code ec;
-    if (!parser_->is_done() && !in_.empty()) {
+    // The parser may stop at a chunk's edge: give it the rest until it takes no more.
+    while (!parser_->is_done() && !in_.empty() && !ec) {
         size_t used = parser_->put(asio::buffer(in_), ec);
         in_.erase(0, used);
+        if (used == 0)
+            break;
     }
     if (ec == http::error::body_limit) {
         refuse(errorAnswer(413));

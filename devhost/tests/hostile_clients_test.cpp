@@ -4,6 +4,7 @@
 // trickle in, hundreds of idle connections, requests from other sites, a host killed and started
 // again on its port while its restart child still runs.
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,6 +267,55 @@ TEST_F(HostileClientTest, ABodyLongerThanTheLimitIsRefusedAtOnce)
         EXPECT_EQ(response.body, "{\"error\":\"request body too large\"}");
     }
     EXPECT_EQ(settings(), before);
+}
+
+// The body in chunks: "1\r\nv\r\n1\r\nl\r\n...0\r\n\r\n".
+std::string chunked(const std::string &body, size_t chunkSize)
+{
+    std::string text;
+    char size[16];
+    for (size_t at = 0; at < body.size(); at += chunkSize) {
+        const std::string chunk = body.substr(at, chunkSize);
+        snprintf(size, sizeof size, "%zx", chunk.size());
+        text += std::string(size) + "\r\n" + chunk + "\r\n";
+    }
+    return text + "0\r\n\r\n";
+}
+
+struct ChunkedCase {
+    const char *name;
+    std::string type;
+    std::string chunks;
+    int status;
+    std::string switchAfter; // empty: the store is left as it was
+};
+
+// Chunked bodies, which no page sends but any client may, are taken up to the same limit.
+TEST_F(HostileClientTest, ChunkedBodiesAreTakenUpToTheLimit)
+{
+    const ChunkedCase cases[] = {
+        {"a form in chunks of one byte", FORM, chunked("vlanEnabled=1", 1), 200, SWITCH_ON},
+        {"JSON in two chunks", "application/json", chunked("{\"vlanEnabled\":0}", 9), 200,
+         SWITCH_OFF},
+        {"chunks over the limit in all", FORM,
+         chunked("vlanEnabled=1&x=" + std::string(9000, '1'), 4096), 413, ""},
+        {"a chunk size that is no number", FORM, "zz\r\nvlanEnabled=1\r\n0\r\n\r\n", 400, ""},
+    };
+    for (const ChunkedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = settings();
+        const RawResponse response = answer(
+            "POST /api/setVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + c.type +
+            "\r\nTransfer-Encoding: chunked\r\n" + CLOSE + "\r\n" + c.chunks);
+        EXPECT_EQ(response.status, c.status) << response.body;
+        if (c.switchAfter.empty()) {
+            EXPECT_TRUE(isErrorObject(response.body)) << response.body;
+            EXPECT_EQ(settings(), before);
+        } else {
+            EXPECT_EQ(response.body, SETTER_REPLY);
+            EXPECT_EQ(switchState(), c.switchAfter);
+        }
+    }
 }
 
 struct SiteCase {
