@@ -17,6 +17,8 @@ namespace devhost
 namespace
 {
 
+namespace http = boost::beast::http;
+
 constexpr const char *JSON_TYPE = "application/json";
 
 struct ContentType {
@@ -54,13 +56,12 @@ struct StatusText {
 // What an error answer says when nothing more specific was given.
 constexpr StatusText STATUS_TEXTS[] = {
     {400, "malformed request"},
+    {403, "a request from another site may not use this host"},
     {404, "not found"},
     {405, "method not allowed: use GET or POST"},
     {408, "the request body did not arrive in full within the read timeout"},
     {413, "request body too large"},
-    {414, "request line too long: at most 8192 bytes"},
     {415, "unsupported body type"},
-    {431, "request headers too large: at most 16384 bytes in all"},
     {500, "internal error"},
 };
 
@@ -72,10 +73,12 @@ const char *statusText(int status)
     return "request failed";
 }
 
-void sendJson(httplib::Response &res, int status, const std::string &body)
+HttpAnswer jsonAnswer(int status, const std::string &body)
 {
-    res.status = status;
-    res.set_content(body, JSON_TYPE);
+    HttpAnswer answer;
+    answer.status = status;
+    answer.body = body;
+    return answer;
 }
 
 std::string hookList()
@@ -96,162 +99,177 @@ std::string hookList()
     return body;
 }
 
-// The query as sent: the HTTP library's own decoding of it is lenient and keeps one value of a
-// repeated field.
-std::string rawQuery(const httplib::Request &req)
+// The query as sent: the fields are decoded strictly, by collectFields.
+std::string rawQuery(const std::string &target)
 {
-    size_t mark = req.target.find('?');
-    return mark == std::string::npos ? "" : req.target.substr(mark + 1);
+    size_t mark = target.find('?');
+    return mark == std::string::npos ? "" : target.substr(mark + 1);
 }
 
-void serveHook(HookRunner &runner, const httplib::Request &req, httplib::Response &res)
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::vector<std::string> valuesOf(const RequestHead &head, http::field name)
+{
+    std::vector<std::string> values;
+    auto range = head.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+        values.emplace_back(it->value());
+    return values;
+}
+
+bool isApiPath(const std::string &path)
+{
+    return path == "/api" || path.compare(0, 5, "/api/") == 0;
+}
+
+bool isGet(http::verb method)
+{
+    return method == http::verb::get || method == http::verb::head;
+}
+
+// Setters change the store: a link, an image or a page's script elsewhere can send a GET, so
+// they take POST alone. Getters take GET and POST.
+bool methodAllowed(const std::string &path, http::verb method, HttpAnswer *answer)
+{
+    const bool setter = path.compare(0, 5, "/api/") == 0 && HookRunner::isSetter(path.substr(5));
+    if (setter ? method == http::verb::post : isGet(method) || method == http::verb::post)
+        return true;
+    *answer = errorAnswer(405, setter ? "method not allowed: use POST" : "");
+    answer->allow = setter ? "POST" : "GET, POST";
+    return false;
+}
+
+HttpAnswer hookAnswer(HookRunner &runner, const std::string &hook, const Request &request)
 {
     Fields fields;
     FieldsProblem problem;
-    if (!collectFields(rawQuery(req), req.get_header_value("Content-Type"), req.body, &fields,
-                       &problem)) {
-        sendJson(res, problem.status, errorBody(problem.message));
-        return;
-    }
-    HookOutcome outcome = runner.run(req.matches[1], fields);
-    sendJson(res, outcome.status, outcome.body);
+    auto contentType = request.find(http::field::content_type);
+    const std::string type = contentType == request.end() ? "" : std::string(contentType->value());
+    if (!collectFields(rawQuery(std::string(request.target())), type, request.body(), &fields,
+                       &problem))
+        return errorAnswer(problem.status, problem.message);
+    HookOutcome outcome = runner.run(hook, fields);
+    return jsonAnswer(outcome.status, outcome.body);
 }
 
-size_t headersSize(const httplib::Request &req)
+std::string errorOf(const HttpAnswer &answer)
 {
-    size_t size = 0;
-    for (const auto &header : req.headers)
-        size += header.first.size() + header.second.size() + 4; // ": " and CRLF
-    return size;
-}
-
-// The body's length as the client gave it: one Content-Length of decimal digits. The HTTP library
-// reads "twelve" as 0 and would leave the body to be taken as the next request.
-bool contentLength(const httplib::Request &req, unsigned long long *length, std::string *problem)
-{
-    size_t count = req.get_header_value_count("Content-Length");
-    *length = 0;
-    if (count == 0)
-        return true;
-    const std::string text = req.get_header_value("Content-Length");
-    if (count > 1) {
-        *problem = "Content-Length given twice";
-        return false;
-    }
-    if (text.empty() || text.size() > 19 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        *problem = "Content-Length \"" + text + "\" is not a number";
-        return false;
-    }
-    *length = strtoull(text.c_str(), nullptr, 10);
-    return true;
-}
-
-// Whatever the path: checked before routing, so before the body is read.
-httplib::Server::HandlerResponse checkRequest(const httplib::Request &req, httplib::Response &res)
-{
-    if (headersSize(req) > MAX_HEADERS_SIZE) {
-        sendJson(res, 431, errorBody(statusText(431)));
-        return httplib::Server::HandlerResponse::Handled;
-    }
-    unsigned long long length = 0;
-    std::string problem;
-    if (!contentLength(req, &length, &problem)) {
-        sendJson(res, 400, errorBody(problem));
-        return httplib::Server::HandlerResponse::Handled;
-    }
-    // Decided before the body is read: the HTTP library refuses a PUT without a body as
-    // malformed before any route would see it.
-    bool api = req.path == "/api" || req.path.compare(0, 5, "/api/") == 0;
-    if (!api || req.method == "GET" || req.method == "HEAD" || req.method == "POST")
-        return httplib::Server::HandlerResponse::Unhandled;
-    res.set_header("Allow", "GET, POST");
-    sendJson(res, 405, errorBody(statusText(405)));
-    return httplib::Server::HandlerResponse::Handled;
-}
-
-// The HTTP library answers 400 both for a body that never came and for one it could not take;
-// a body short of its length is the first (the client stalled past the read timeout).
-void answerError(const httplib::Request &req, httplib::Response &res)
-{
-    unsigned long long length = 0;
-    std::string problem;
-    if (res.status == 400 && res.body.empty() && contentLength(req, &length, &problem) &&
-        req.body.size() < length)
-        res.status = 408;
-    if (res.body.empty())
-        sendJson(res, res.status, errorBody(statusText(res.status)));
-}
-
-std::string errorOf(const httplib::Response &res)
-{
-    if (res.status < 400)
+    if (answer.status < 400)
         return "";
-    cJSON *body = cJSON_ParseWithLength(res.body.data(), res.body.size());
+    cJSON *body = cJSON_ParseWithLength(answer.body.data(), answer.body.size());
     const cJSON *error = cJSON_GetObjectItemCaseSensitive(body, "error");
     std::string text = cJSON_IsString(error) ? error->valuestring : "";
     cJSON_Delete(body);
     return text;
 }
 
-// One line per request, after its trace lines, written whole so that concurrent requests do not
-// interleave.
-void logRequest(const httplib::Request &req, const httplib::Response &res)
+} // namespace
+
+HttpAnswer errorAnswer(int status, const std::string &message)
+{
+    return jsonAnswer(status, errorBody(message.empty() ? statusText(status) : message));
+}
+
+HttpRoutes::HttpRoutes(HookRunner &runner) : runner_(runner)
+{
+    for (const WebAsset *asset = WEB_ASSETS; asset->name != nullptr; ++asset) {
+        const std::string name = asset->name;
+        StaticFile file{std::string(reinterpret_cast<const char *>(asset->data), asset->size),
+                        contentTypeOf(name)};
+        files_["/" + name] = file;
+        if (name == "index.html")
+            files_["/"] = file;
+    }
+}
+
+void HttpRoutes::addStatic(const std::string &path, const std::string &content)
+{
+    files_[path] = {content, path.find('.') != std::string::npos ? contentTypeOf(path) : JSON_TYPE};
+}
+
+bool HttpRoutes::refuse(const RequestHead &head, unsigned long long bodyLength,
+                        const SiteNames &site, HttpAnswer *answer) const
+{
+    std::string problem;
+    if (!fromOwnSite(valuesOf(head, http::field::host), valuesOf(head, http::field::origin), site,
+                     &problem)) {
+        *answer = errorAnswer(403, problem);
+        return true;
+    }
+    const std::string path = pathOf(std::string(head.target()));
+    if (isApiPath(path) && !methodAllowed(path, head.method(), answer))
+        return true;
+    if (bodyLength > MAX_BODY_SIZE) {
+        *answer = errorAnswer(413);
+        return true;
+    }
+    return false;
+}
+
+bool HttpRoutes::usesStore(const std::string &path)
+{
+    return path == "/store" || path.compare(0, 5, "/api/") == 0;
+}
+
+HttpAnswer HttpRoutes::answer(const Request &request)
+{
+    const std::string path = pathOf(std::string(request.target()));
+    const bool get = isGet(request.method());
+    if (path.compare(0, 5, "/api/") == 0)
+        return hookAnswer(runner_, path.substr(5), request);
+    if (path == "/api" && get)
+        return jsonAnswer(200, hookList());
+    if (path == "/store" && get)
+        return jsonAnswer(200, runner_.settingsText());
+    auto file = files_.find(path);
+    if (!get || file == files_.end())
+        return errorAnswer(404);
+    HttpAnswer answer;
+    answer.contentType = file->second.type;
+    answer.body = file->second.content;
+    return answer;
+}
+
+std::string pathOf(const std::string &target)
+{
+    const std::string path = target.substr(0, target.find('?'));
+    std::string decoded;
+    for (size_t i = 0; i < path.size(); ++i) {
+        int high = path[i] == '%' && i + 2 < path.size() ? hexValue(path[i + 1]) : -1;
+        int low = high >= 0 ? hexValue(path[i + 2]) : -1;
+        if (low < 0) {
+            decoded += path[i];
+            continue;
+        }
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
+}
+
+void logRequest(const std::string &remote, const std::string &method, const std::string &path,
+                const HttpAnswer &answer, const std::vector<std::string> &trace)
 {
     static std::mutex *logLock = new std::mutex();
     std::string block;
-    for (const std::string &line : takeTrace())
+    for (const std::string &line : trace)
         block += "  " + line + "\n";
-    block += req.remote_addr + " " + req.method + " " + req.path + " " + std::to_string(res.status);
-    std::string error = errorOf(res);
+    block += remote + " " + method + " " + path + " " + std::to_string(answer.status);
+    std::string error = errorOf(answer);
     if (!error.empty())
         block += ": " + error;
     block += "\n";
     std::lock_guard<std::mutex> guard(*logLock);
     fwrite(block.data(), 1, block.size(), stderr);
-}
-
-} // namespace
-
-void addStaticRoute(httplib::Server &server, const std::string &path, const std::string &content)
-{
-    const char *type = path.find('.') != std::string::npos ? contentTypeOf(path) : JSON_TYPE;
-    server.Get(path, [content, type](const httplib::Request &, httplib::Response &res) {
-        res.set_content(content, type);
-    });
-}
-
-void setUpServer(httplib::Server &server, HookRunner &runner)
-{
-    server.set_payload_max_length(MAX_BODY_SIZE);
-    // Replies are small: sent at once, not held back waiting for the client's acknowledgement.
-    server.set_tcp_nodelay(true);
-    // Short keep-alive so that a stop does not wait long for idle connections.
-    server.set_keep_alive_timeout(1);
-    for (const WebAsset *asset = WEB_ASSETS; asset->name != nullptr; ++asset) {
-        std::string name = asset->name;
-        auto serveAsset = [asset, name](const httplib::Request &, httplib::Response &res) {
-            res.set_content(reinterpret_cast<const char *>(asset->data), asset->size,
-                            contentTypeOf(name));
-        };
-        server.Get("/" + name, serveAsset);
-        if (name == "index.html")
-            server.Get("/", serveAsset);
-    }
-    server.Get("/api", [](const httplib::Request &, httplib::Response &res) {
-        sendJson(res, 200, hookList());
-    });
-    server.Get("/store", [&runner](const httplib::Request &, httplib::Response &res) {
-        sendJson(res, 200, runner.settingsText());
-    });
-    auto hook = [&runner](const httplib::Request &req, httplib::Response &res) {
-        serveHook(runner, req, res);
-    };
-    server.Get("/api/(.+)", hook);
-    server.Post("/api/(.+)", hook);
-    server.set_pre_routing_handler(checkRequest);
-    server.set_error_handler(answerError);
-    server.set_logger(logRequest);
 }
 
 } // namespace devhost

@@ -1,27 +1,76 @@
-// vlancfg-host's HTTP side: the page at /, the hook list at /api, the current settings at /store
-// and every hook at /api/<hook>; one log line per request on stderr.
+// What vlancfg-host answers: the page at /, the hook list at /api, the current settings at /store
+// and every hook at /api/<hook>; one log line per request on stderr. The connections that carry
+// the requests are in http_connection.h.
 #pragma once
 
 #include <stddef.h>
 
-#include <httplib.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/beast/http.hpp>
 
 #include "devhost/app/hook_runner.h"
+#include "devhost/app/site_check.h"
 
 namespace devhost
 {
 
-// The largest body taken. The 802.1Q form, the largest a page sends, is under 2 KB; the HTTP
-// library takes no larger form-encoded body either.
+// The largest body taken. The 802.1Q form, the largest a page sends, is under 2 KB.
 constexpr size_t MAX_BODY_SIZE = 8192;
 
-// The largest set of request headers taken, all lines together; the HTTP library's own limit is
-// 8192 bytes per line and none in all. A browser sends under 2 KB.
-constexpr size_t MAX_HEADERS_SIZE = 16384;
+using RequestHead = boost::beast::http::request_header<>;
+using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
-void setUpServer(httplib::Server &server, HookRunner &runner);
+struct HttpAnswer {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    std::string allow; // the methods a 405 names
+};
 
-// Serves content at path as it stands, typed by the path's extension (JSON when it has none).
-void addStaticRoute(httplib::Server &server, const std::string &path, const std::string &content);
+// An error answer: {"error": message}, or the status's own text when message is empty.
+HttpAnswer errorAnswer(int status, const std::string &message = "");
+
+class HttpRoutes
+{
+  public:
+    // The page's files, /api, /store and the hooks of runner.
+    explicit HttpRoutes(HookRunner &runner);
+    HttpRoutes(const HttpRoutes &) = delete;
+    HttpRoutes &operator=(const HttpRoutes &) = delete;
+
+    // Serves content at path as it stands, typed by the path's extension (JSON when it has none).
+    void addStatic(const std::string &path, const std::string &content);
+
+    // Checked once the head is in, before the body is read: true, with the answer, for a request
+    // that goes no further (another site's, a method the path does not take, a body too large).
+    bool refuse(const RequestHead &head, unsigned long long bodyLength, const SiteNames &site,
+                HttpAnswer *answer) const;
+
+    // Whether answering waits for the store: then it is done away from the connections' thread.
+    static bool usesStore(const std::string &path);
+
+    // The answer to a request that was not refused; a HEAD gets the GET's answer.
+    HttpAnswer answer(const Request &request);
+
+  private:
+    struct StaticFile {
+        std::string content;
+        const char *type;
+    };
+
+    HookRunner &runner_;
+    std::map<std::string, StaticFile> files_;
+};
+
+// The request's path, percent-decoded, without its query.
+std::string pathOf(const std::string &target);
+
+// One line per request, after the trace lines of its store calls, written whole so that
+// concurrent requests do not interleave.
+void logRequest(const std::string &remote, const std::string &method, const std::string &path,
+                const HttpAnswer &answer, const std::vector<std::string> &trace);
 
 } // namespace devhost

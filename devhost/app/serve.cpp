@@ -2,17 +2,16 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "devhost/app/command_line.h"
+#include "devhost/app/http_listener.h"
 #include "devhost/app/http_server.h"
 #include "devhost/app/modes.h"
 #include "devhost/host/host_control.h"
@@ -22,8 +21,6 @@ namespace devhost
 
 namespace
 {
-
-constexpr int LISTEN_BACKLOG = 128;
 
 constexpr auto RESTART_WAIT_AT_STOP = std::chrono::seconds(5);
 
@@ -51,7 +48,7 @@ bool reapChildren()
     }
 }
 
-void handleSignals(httplib::Server &server, const std::atomic<bool> &listenDone)
+void handleSignals(HttpListener &listener)
 {
     sigset_t set = handledSignals();
     for (;;) {
@@ -62,12 +59,7 @@ void handleSignals(httplib::Server &server, const std::atomic<bool> &listenDone)
             reapChildren();
             continue;
         }
-        // A stop before the server runs does nothing: repeat until listening has ended.
-        while (!listenDone) {
-            server.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            reapChildren();
-        }
+        listener.stop();
         return;
     }
 }
@@ -81,10 +73,10 @@ void waitForRestarts()
 }
 
 // PATH=FILE pairs of --static-route; each file is read once, at start.
-bool addStaticRoutes(httplib::Server &server, const std::vector<std::string> &routes,
+bool addStaticRoutes(HttpRoutes &routes, const std::vector<std::string> &staticRoutes,
                      std::string *error)
 {
-    for (const std::string &route : routes) {
+    for (const std::string &route : staticRoutes) {
         std::string path;
         std::string file;
         if (!splitField(route, &path, &file) || path[0] != '/') {
@@ -102,7 +94,7 @@ bool addStaticRoutes(httplib::Server &server, const std::vector<std::string> &ro
         while ((got = fread(chunk, 1, sizeof chunk, stream)) > 0)
             content.append(chunk, got);
         fclose(stream);
-        addStaticRoute(server, path, content);
+        routes.addStatic(path, content);
     }
     return true;
 }
@@ -126,29 +118,21 @@ int serve(const HostOptions &options)
         return 1;
     }
     HookRunner runner(options.trace);
-    httplib::Server server;
-    setUpServer(server, runner);
-    if (!addStaticRoutes(server, options.staticRoutes, &error)) {
+    HttpRoutes routes(runner);
+    if (!addStaticRoutes(routes, options.staticRoutes, &error)) {
         fprintf(stderr, "vlancfg-host: %s\n", error.c_str());
         return 1;
     }
-    int listening = -1;
-    server.set_socket_options([&listening](socket_t sock) {
-        httplib::default_socket_options(sock);
-        listening = sock;
-    });
-    if (port == 0)
-        port = server.bind_to_any_port(host);
-    else if (!server.bind_to_port(host, port))
-        port = -1;
-    if (port < 0) {
-        fprintf(stderr, "vlancfg-host: cannot listen on %s\n", options.listen.c_str());
+    // The restart child a setter forks sleeps a second before it restarts: holding the listening
+    // socket, it would take connections meant for a host started again on the same port, and
+    // holding a client's connection, it would keep it open past the host's close.
+    pthread_atfork(nullptr, nullptr, closeDescriptorsAboveStderr);
+    HttpListener listener(routes);
+    if (!listener.listen(host, port, &error)) {
+        fprintf(stderr, "vlancfg-host: %s\n", error.c_str());
         return 1;
     }
-    // The HTTP library listens with a backlog of 5: a burst of connections (a page's parallel
-    // requests, a few tabs) would wait for the kernel's SYN retries, a second and more each.
-    // Listening again on the same socket only raises the backlog.
-    listen(listening, LISTEN_BACKLOG);
+    port = listener.port();
     if (!isLoopback(host))
         fprintf(stderr, "vlancfg-host: warning: %s is reachable from other machines\n",
                 host.c_str());
@@ -158,15 +142,14 @@ int serve(const HostOptions &options)
     printf("listening on http://%s:%d\n", address.c_str(), port);
     fflush(stdout);
 
-    std::atomic<bool> listenDone{false};
-    std::thread signals(handleSignals, std::ref(server), std::cref(listenDone));
-    bool listened = server.listen_after_bind();
-    listenDone = true;
+    std::thread signals(handleSignals, std::ref(listener));
+    listener.run();
+    // The signal thread has ended unless the listener stopped on its own.
     pthread_kill(signals.native_handle(), SIGTERM);
     signals.join();
     waitForRestarts();
     fprintf(stderr, "vlancfg-host: stopped\n");
-    return listened ? 0 : 1;
+    return 0;
 }
 
 } // namespace devhost

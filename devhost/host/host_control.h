@@ -49,4 +49,8 @@ bool setRestartCommand(const std::vector<std::string> &argv, std::string *error)
 // Used when no restart command is set: run_init_script appends a timestamped line to path.
 void setRestartLog(const std::string &path);
 
+// In a child just forked: whatever the parent had open but stdin, stdout and stderr. Only
+// async-signal-safe calls.
+void closeDescriptorsAboveStderr();
+
 } // namespace devhost

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -168,6 +169,7 @@ int runRestartCommand(const char *which)
     pid_t pid = fork();
     if (pid == 0) {
         resetSignals();
+        closeDescriptorsAboveStderr();
         execve(argv[0], argv, environ);
         Line line;
         line.add("run_init_script: cannot run ");
@@ -211,6 +213,19 @@ int logRestart(const char *which)
 }
 
 } // namespace
+
+void closeDescriptorsAboveStderr()
+{
+    if (close_range(STDERR_FILENO + 1, ~0u, 0) == 0)
+        return;
+    // Kernels before 5.9 (and some emulators) lack close_range.
+    struct rlimit limit;
+    int last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                   ? static_cast<int>(limit.rlim_cur)
+                   : 65536;
+    for (int fd = STDERR_FILENO + 1; fd < last; ++fd)
+        close(fd);
+}
 
 bool setRestartCommand(const std::vector<std::string> &argv, std::string *error)
 {

@@ -338,6 +338,23 @@ class Parser
     std::string *error_;
 };
 
+// The mode a file created now gets: what the process's umask leaves of 0666. Read from /proc,
+// since umask() can only be read by setting it, which would race with other threads' files.
+mode_t newFileMode()
+{
+    mode_t mask = 022;
+    FILE *status = fopen("/proc/self/status", "re");
+    if (status != nullptr) {
+        char line[256];
+        unsigned value = 0;
+        while (fgets(line, sizeof line, status) != nullptr)
+            if (sscanf(line, "Umask: %o", &value) == 1)
+                mask = static_cast<mode_t>(value);
+        fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
 std::string folderOf(const std::string &path)
 {
     size_t slash = path.rfind('/');
@@ -446,7 +463,8 @@ bool writeFileAtomically(const std::string &path, const std::string &text, std::
         *error = systemError("cannot create a temporary file for", path);
         return false;
     }
-    bool written = fchmod(fd, 0644) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+    // The temporary file is made 0600; the store file gets the mode any new file would.
+    bool written = fchmod(fd, newFileMode()) == 0 && writeAll(fd, text) && fsync(fd) == 0;
     if (!written)
         *error = systemError("cannot write", temporary);
     if (close(fd) != 0 && written) {

@@ -283,8 +283,10 @@ TEST_F(HostTest, AFieldInBothTheQueryAndTheBodyIsRefused)
     EXPECT_EQ(res->status, 400);
     EXPECT_EQ(res->body, "{\"error\":\"field \\\"vlanEnabled\\\" given twice\"}");
     EXPECT_EQ(get("/store"), before);
-    // The query alone, on a GET.
-    EXPECT_EQ(get("/api/setVlanConfig?vlanEnabled=0"), SETTER_REPLY);
+    // The query alone.
+    res = client->Post("/api/setVlanConfig?vlanEnabled=0", "", "");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, SETTER_REPLY);
     EXPECT_EQ(get("/api/getVlanConfig"), "{\n\t\"vlanEnabled\":\t\"0\"\n}");
 }
 
@@ -325,6 +327,7 @@ struct HttpErrorCase {
     std::string body;
     int status;
     std::string answer;
+    const char *allow = "GET, POST";
 };
 
 TEST_F(HostTest, EveryHttpErrorHasItsStatusAndAJsonMessage)
@@ -336,7 +339,7 @@ TEST_F(HostTest, EveryHttpErrorHasItsStatusAndAJsonMessage)
         {"PUT", "PUT", "/api/getVlanConfig", "application/json", "{}", 405,
          "{\"error\":\"method not allowed: use GET or POST\"}"},
         {"DELETE", "DELETE", "/api/setVlanConfig", "", "", 405,
-         "{\"error\":\"method not allowed: use GET or POST\"}"},
+         "{\"error\":\"method not allowed: use POST\"}", "POST"},
         {"JSON body over the limit", "POST", "/api/setVlanConfig", "application/json",
          "{\"vlanEnabled\":\"" + std::string(9000, '1') + "\"}", 413,
          "{\"error\":\"request body too large\"}"},
@@ -350,7 +353,7 @@ TEST_F(HostTest, EveryHttpErrorHasItsStatusAndAJsonMessage)
         {"JSON that is not flat", "POST", "/api/setVlanConfig", "application/json",
          "{\"vlanEnabled\":{\"on\":1}}", 400,
          "{\"error\":\"field \\\"vlanEnabled\\\" must be a string, a number or a boolean\"}"},
-        {"a field given twice", "GET", "/api/setVlanConfig?vlanEnabled=1&vlanEnabled=0", "", "",
+        {"a field given twice", "POST", "/api/setVlanConfig?vlanEnabled=1&vlanEnabled=0", "", "",
          400, "{\"error\":\"field \\\"vlanEnabled\\\" given twice\"}"},
         {"a bad percent-encoding", "POST", "/api/setVlanConfig",
          "application/x-www-form-urlencoded", "vlanEnabled=%4", 400,
@@ -377,7 +380,7 @@ TEST_F(HostTest, EveryHttpErrorHasItsStatusAndAJsonMessage)
         EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
         EXPECT_EQ(res->body, c.answer);
         if (c.status == 405) {
-            EXPECT_EQ(res->get_header_value("Allow"), "GET, POST");
+            EXPECT_EQ(res->get_header_value("Allow"), c.allow);
         }
     }
     // None of them reached a setter.
@@ -489,7 +492,9 @@ TEST_F(HostTest, StopsCleanlyOnSigintAndSigterm)
             client = clientOf(host);
         }
         // A restart still pending at the stop is waited for, not left behind.
-        ASSERT_EQ(get("/api/setVlanConfig?vlanEnabled=1"), SETTER_REPLY);
+        auto res = client->Post("/api/setVlanConfig?vlanEnabled=1", "", "");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->body, SETTER_REPLY);
         int before = restartLines();
         EXPECT_EQ(host.stop(c.sig), 0);
         EXPECT_NE(host.err().find("vlancfg-host: stopped\n"), std::string::npos) << host.err();

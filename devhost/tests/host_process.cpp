@@ -143,13 +143,14 @@ HostProcess::~HostProcess()
         stop(SIGKILL);
 }
 
-bool HostProcess::start(const std::vector<std::string> &args, const TempDir &dir)
+bool HostProcess::start(const std::vector<std::string> &args, const TempDir &dir,
+                        const std::string &listen)
 {
     static int started = 0;
     std::string name = "host" + std::to_string(++started);
     outPath_ = dir.file(name + ".out");
     errPath_ = dir.file(name + ".err");
-    std::vector<std::string> words = {"serve", "--listen", "127.0.0.1:0"};
+    std::vector<std::string> words = {"serve", "--listen", listen};
     words.insert(words.end(), args.begin(), args.end());
     pid_ = spawnHost(words, outPath_, errPath_, dir.path());
     if (pid_ < 0)

@@ -52,9 +52,10 @@ class HostProcess
     HostProcess(const HostProcess &) = delete;
     HostProcess &operator=(const HostProcess &) = delete;
 
-    // Starts "vlancfg-host serve --listen 127.0.0.1:0" with args and waits for its address.
+    // Starts "vlancfg-host serve --listen LISTEN" with args and waits for its address.
     // False when it ended instead (see exitStatus, out, err).
-    bool start(const std::vector<std::string> &args, const TempDir &dir);
+    bool start(const std::vector<std::string> &args, const TempDir &dir,
+               const std::string &listen = "127.0.0.1:0");
     // Sends sig and waits for the end; the exit status, or 128 + signal.
     int stop(int sig = 15);
     pid_t pid() const { return pid_; }

@@ -1,16 +1,12 @@
 // The development host under bad input and load: the real vlancfg-host with the real module,
 // driven over loopback with raw bytes no browser would send, with clients that stall, with many
 // connections at once, and with a load client in a process of its own.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +25,7 @@
 #include <httplib.h>
 
 #include "devhost/tests/host_process.h"
+#include "devhost/tests/raw_client.h"
 
 extern char **environ;
 
@@ -49,71 +46,13 @@ namespace
 {
 
 using e2e::HostProcess;
+using e2e::isErrorObject;
 using e2e::TempDir;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // A loopback connection written and read with plain sockets, so that any bytes can be sent.
-class RawConnection
-{
-  public:
-    explicit RawConnection(int port)
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~RawConnection()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    RawConnection(const RawConnection &) = delete;
-    RawConnection &operator=(const RawConnection &) = delete;
-
-    bool connected() const { return fd_ >= 0; }
-
-    bool send(const std::string &bytes)
-    {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            sent += static_cast<size_t>(n);
-        }
-        return true;
-    }
-
-    // Everything the host sends until it closes the connection; false when it is still open at
-    // the deadline.
-    bool readToClose(Clock::time_point deadline, std::string *received)
-    {
-        char buffer[16384];
-        for (;;) {
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
-                return false;
-            pollfd ready = {fd_, POLLIN, 0};
-            if (poll(&ready, 1, static_cast<int>(left.count())) <= 0)
-                continue;
-            ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return true;
-            received->append(buffer, static_cast<size_t>(n));
-        }
-    }
-
-  private:
-    int fd_ = -1;
-};
+using RawConnection = e2e::RawClient;
 
 // "HTTP/1.1 413 Payload Too Large\r\n...": 413; 0 for no answer.
 int statusOf(const std::string &response)
@@ -138,16 +77,6 @@ std::string exchange(int port, const std::string &request, std::chrono::seconds 
         return received;
     connection.readToClose(Clock::now() + timeout, &received);
     return received;
-}
-
-// An error answer is the host's own JSON object {"error": "..."}.
-bool isErrorObject(const std::string &body)
-{
-    cJSON *root = cJSON_Parse(body.c_str());
-    bool ok =
-        cJSON_IsObject(root) && cJSON_IsString(cJSON_GetObjectItemCaseSensitive(root, "error"));
-    cJSON_Delete(root);
-    return ok;
 }
 
 std::string errorText(const std::string &body)
@@ -255,9 +184,9 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
              "Connection: close\r\n\r\n",
          431},
         {"a request line over 8 KB",
-         get("GET /api/setVlanConfig?vlanEnabled=" + std::string(9000, '1')), 414,
+         get("POST /api/setVlanConfig?vlanEnabled=" + std::string(9000, '1')), 414,
          "request line too long: at most 8192 bytes"},
-        {"a field name over 8 KB", get("GET /api/setVlanConfig?" + std::string(9000, 'n') + "=1"),
+        {"a field name over 8 KB", get("POST /api/setVlanConfig?" + std::string(9000, 'n') + "=1"),
          414},
         {"a request line that is no request", "HELLO\r\n\r\n", 400},
         {"a request line without a version", "GET /api/getVlanConfig\r\n\r\n", 400},
@@ -272,22 +201,22 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
          "application/x-www-form-urlencoded\r\nContent-Length: twelve\r\n\r\nvlanEnabled=1",
          400, "Content-Length \"twelve\" is not a number"},
         {"a Content-Length given twice", contentLengthTwice, 400, "Content-Length given twice"},
-        {"an encoded NUL byte in a value", get("GET /api/setVlanConfig?vlanEnabled=1%00x"), 400,
+        {"an encoded NUL byte in a value", get("POST /api/setVlanConfig?vlanEnabled=1%00x"), 400,
          "field \"vlanEnabled\" holds a NUL byte"},
-        {"an encoded NUL byte in a name", get("GET /api/setVlanConfig?vlan%00Enabled=1"), 400,
+        {"an encoded NUL byte in a name", get("POST /api/setVlanConfig?vlan%00Enabled=1"), 400,
          "a field name holds a NUL byte"},
         {"a NUL byte in a form body", post("/api/setVlanConfig", FORM, withNul("vlanEnabled=1\0x")),
          400, "a NUL byte in the body"},
         {"a NUL character in a JSON string",
          post("/api/setVlanConfig", "application/json", "{\"vlanEnabled\":\"1\\u0000x\"}"), 400,
          "a NUL character (\\u0000) in the JSON body"},
-        {"a percent sign without two hex digits", get("GET /api/setVlanConfig?vlanEnabled=%zz1"),
+        {"a percent sign without two hex digits", get("POST /api/setVlanConfig?vlanEnabled=%zz1"),
          400},
-        {"a percent sign at the end", get("GET /api/setVlanConfig?vlanEnabled=1%"), 400},
+        {"a percent sign at the end", get("POST /api/setVlanConfig?vlanEnabled=1%"), 400},
         {"a percent sign with one hex digit", post("/api/setVlanConfig", FORM, "vlanEnabled=%4"),
          400, "bad percent-encoding \"%4\" in the body: '%' must be followed by two hex digits"},
         {"a field given twice in the query",
-         get("GET /api/setVlanConfig?vlanEnabled=1&vlanEnabled=0"), 400,
+         get("POST /api/setVlanConfig?vlanEnabled=1&vlanEnabled=0"), 400,
          "field \"vlanEnabled\" given twice"},
         {"a field given twice in a form body",
          post("/api/setVlanConfig", FORM, "vlanEnabled=1&vlanEnabled=0"), 400,
@@ -307,8 +236,8 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
          SWITCH_OFF.c_str()},
         // Long but within the limits: served as any other request.
         {"a field name of 7000 characters",
-         get("GET /api/setVlanConfig?" + std::string(7000, 'n') + "=1&vlanEnabled=0"), 200, nullptr,
-         SWITCH_OFF.c_str()},
+         get("POST /api/setVlanConfig?" + std::string(7000, 'n') + "=1&vlanEnabled=0"), 200,
+         nullptr, SWITCH_OFF.c_str()},
         {"a value of 8000 digits",
          post("/api/setVlanConfig", FORM, "vlanEnabled=" + std::string(7999, '0') + "1"), 200,
          nullptr, SWITCH_ON.c_str()},
@@ -318,7 +247,7 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
         // The switch starts from the other position, so that only this request can set it.
         if (c.switchAfter != nullptr) {
             const bool on = c.switchAfter == SWITCH_ON;
-            ASSERT_EQ(statusOf(answer(get(std::string("GET /api/setVlanConfig?vlanEnabled=") +
+            ASSERT_EQ(statusOf(answer(get(std::string("POST /api/setVlanConfig?vlanEnabled=") +
                                           (on ? "0" : "1")))),
                       200);
         }
@@ -339,11 +268,11 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
     }
 }
 
-// The host has a fixed pool of request threads: clients that stall hold one each until the read
-// timeout drops them, and the others wait, but none is lost.
+// Clients that stall are dropped at their deadline (the head's 10 s, the body's 5 s); none holds
+// up the others meanwhile, and none is lost.
 TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreServed)
 {
-    // As many as the smallest pool has threads (8), so that a 2-core machine is starved.
+    // As many as a pool of request threads would have had on a 2-core machine.
     const int stalled = 8;
     const std::string before = settings();
     const auto start = Clock::now();
@@ -370,7 +299,7 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
     const double waited = std::chrono::duration<double>(Clock::now() - start).count();
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    // Within one read timeout (5 s) and some slack for a busy machine.
+    // Well before any deadline, with slack for a busy machine.
     EXPECT_LT(waited, 12.0);
     RecordProperty("ordinary_request_waited_ms", static_cast<int>(waited * 1000));
 
@@ -382,8 +311,7 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
         if (!received.empty()) {
             int status = statusOf(received);
             EXPECT_TRUE(status >= 400 && status < 500) << received;
-            // A body short of its length when the read timeout came: 408. A stall inside the
-            // headers is answered by the HTTP library with its 400 for headers it cannot read.
+            // A body or a head short when its deadline came: 408; a length over the limit: 413.
             if (i % 4 == 2) {
                 EXPECT_EQ(status, 408) << received;
                 EXPECT_TRUE(isErrorObject(bodyOf(received))) << received;

@@ -12,6 +12,7 @@ target_link_libraries(devhost_robustness_load_client PRIVATE PkgConfig::HTTPLIB 
 add_executable(devhost_robustness_tests
   ${CMAKE_CURRENT_LIST_DIR}/robustness_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/raw_client.cpp
 )
 target_include_directories(devhost_robustness_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(devhost_robustness_tests PRIVATE

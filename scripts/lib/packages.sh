@@ -20,9 +20,10 @@ install_missing_packages() {
     apt-get install -y -qq --no-upgrade --no-install-recommends "${missing[@]}"
 }
 
-# What every build of the project needs on the desktop.
+# What every build of the project needs on the desktop: Boost's Asio and Beast (header-only) for
+# the development host's HTTP side, cpp-httplib for the tests' HTTP client.
 BUILD_PACKAGES=(cmake make g++ gcc binutils pkg-config libcjson-dev googletest libgtest-dev libgmock-dev
-    libcpp-httplib-dev libcli11-dev)
+    libboost-dev libcpp-httplib-dev libcli11-dev)
 
 # scripts/run: the curl lines it prints, and the README's walk-through.
 RUN_PACKAGES=(curl)

@@ -1,0 +1,341 @@
+#include "devhost/app/http_connection.h"
+
+#include <limits>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+
+#include "devhost/app/hook_runner.h"
+#include "devhost/app/http_listener.h"
+
+namespace devhost
+{
+
+namespace
+{
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using boost::system::error_code;
+
+// A request's head must be in within this from the moment the host waits for it (the
+// connection opened or the previous answer went out), however it trickles in; a connection
+// that sent nothing by then is closed as idle.
+constexpr auto HEAD_DEADLINE = std::chrono::seconds(10);
+// The body must follow its head within this.
+constexpr auto BODY_DEADLINE = std::chrono::seconds(5);
+// A client that does not read its answer.
+constexpr auto WRITE_DEADLINE = std::chrono::seconds(10);
+// After the last answer the host stops sending and reads what the client still sends, so that
+// closing with unread bytes does not reset the connection and lose the answer on the way.
+constexpr auto LINGER = std::chrono::seconds(2);
+
+std::string responseBytes(const HttpAnswer &answer, bool headOnly, bool keepAlive, bool http10)
+{
+    std::string bytes = "HTTP/1.1 " + std::to_string(answer.status) + " " +
+                        std::string(http::obsolete_reason(http::int_to_status(answer.status))) +
+                        "\r\nContent-Type: " + answer.contentType +
+                        "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    if (!answer.allow.empty())
+        bytes += "Allow: " + answer.allow + "\r\n";
+    if (!keepAlive)
+        bytes += "Connection: close\r\n";
+    else if (http10)
+        bytes += "Connection: keep-alive\r\n";
+    bytes += "\r\n";
+    if (!headOnly)
+        bytes += answer.body;
+    return bytes;
+}
+
+// The request line's method and path, for the log line of a head refused before it was parsed.
+void requestLineParts(const std::string &in, std::string *method, std::string *path)
+{
+    const std::string line = in.substr(0, std::min(in.find("\r\n"), MAX_REQUEST_LINE));
+    size_t space = line.find(' ');
+    *method = line.substr(0, space);
+    *path = space == std::string::npos
+                ? ""
+                : pathOf(line.substr(space + 1, line.find(' ', space + 1) - space - 1));
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(asio::ip::tcp::socket socket, HttpListener &listener)
+    : socket_(std::move(socket)), deadline_(socket_.get_executor()), listener_(listener)
+{
+    error_code ec;
+    const asio::ip::tcp::endpoint local = socket_.local_endpoint(ec);
+    site_ = siteNamesOf(listener_.host_, local.address().to_string(), local.address().is_loopback(),
+                        listener_.port_);
+    remote_ = socket_.remote_endpoint(ec).address().to_string();
+}
+
+HttpConnection::~HttpConnection()
+{
+    listener_.remove(this);
+}
+
+void HttpConnection::start()
+{
+    listener_.add(shared_from_this());
+    awaitHead();
+}
+
+void HttpConnection::stop()
+{
+    if (phase_ != Phase::ANSWERING)
+        closeNow();
+}
+
+void HttpConnection::awaitHead()
+{
+    phase_ = Phase::HEAD;
+    scan_ = HeadScan();
+    method_.clear();
+    path_.clear();
+    arm(HEAD_DEADLINE);
+    continueHead();
+}
+
+void HttpConnection::continueHead()
+{
+    size_t headSize = 0;
+    HeadRefusal refusal;
+    switch (scanHead(in_, &scan_, &headSize, &refusal)) {
+    case HeadState::INCOMPLETE:
+        readMore(&HttpConnection::continueHead);
+        return;
+    case HeadState::REFUSED:
+        // A request line too long for the log is left out of it.
+        if (refusal.status != 414)
+            requestLineParts(in_, &method_, &path_);
+        refuse(errorAnswer(refusal.status, refusal.message));
+        return;
+    case HeadState::COMPLETE:
+        startBody(headSize);
+        return;
+    }
+}
+
+void HttpConnection::startBody(size_t headSize)
+{
+    const std::string head = in_.substr(0, headSize);
+    in_.erase(0, headSize);
+    requestLineParts(head, &method_, &path_);
+    unsigned long long length = 0;
+    std::string problem;
+    if (!contentLengthOf(head, &length, &problem)) {
+        refuse(errorAnswer(400, problem));
+        return;
+    }
+    parser_.emplace();
+    parser_->header_limit(std::numeric_limits<std::uint32_t>::max());
+    // The length is judged below, with the rest of the head (none: no limit would refuse every
+    // body here).
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    error_code ec;
+    parser_->put(asio::buffer(head), ec);
+    if (ec || !parser_->is_header_done()) {
+        refuse(errorAnswer(400, "malformed request: " + ec.message()));
+        return;
+    }
+    HttpAnswer refused;
+    if (listener_.routes_.refuse(parser_->get().base(), length, site_, &refused)) {
+        refuse(refused);
+        return;
+    }
+    // What the body may take when it comes in chunks.
+    parser_->body_limit(MAX_BODY_SIZE);
+    phase_ = Phase::BODY;
+    arm(BODY_DEADLINE);
+    auto expect = parser_->get().find(http::field::expect);
+    if (parser_->is_done() || !in_.empty() || expect == parser_->get().end() ||
+        !boost::beast::iequals(expect->value(), "100-continue")) {
+        continueBody();
+        return;
+    }
+    // The client waits for this before it sends its body.
+    out_ = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(socket_, asio::buffer(out_),
+                      [self = shared_from_this()](error_code ec, size_t) {
+                          if (self->timedOut_)
+                              self->onTimeout();
+                          else if (ec)
+                              self->closeNow();
+                          else
+                              self->continueBody();
+                      });
+}
+
+void HttpConnection::continueBody()
+{
+    error_code ec;
+    // The parser may stop at a chunk's edge: give it the rest until it takes no more.
+    while (!parser_->is_done() && !in_.empty() && !ec) {
+        size_t used = parser_->put(asio::buffer(in_), ec);
+        in_.erase(0, used);
+        if (used == 0)
+            break;
+    }
+    if (ec == http::error::body_limit) {
+        refuse(errorAnswer(413));
+        return;
+    }
+    if (ec && ec != http::error::need_more) {
+        refuse(errorAnswer(400, "malformed request body: " + ec.message()));
+        return;
+    }
+    if (!parser_->is_done()) {
+        readMore(&HttpConnection::continueBody);
+        return;
+    }
+    answer();
+}
+
+void HttpConnection::answer()
+{
+    disarm();
+    phase_ = Phase::ANSWERING;
+    Request request = parser_->release();
+    parser_.reset();
+    keepAlive_ = request.keep_alive();
+    http10_ = request.version() == 10;
+    headOnly_ = request.method() == http::verb::head;
+    if (!HttpRoutes::usesStore(path_)) {
+        HttpAnswer answer = listener_.routes_.answer(request);
+        logRequest(remote_, method_, path_, answer, {});
+        send(answer);
+        return;
+    }
+    // The hook's thread answers; the answer comes back here to be written. The work guard keeps
+    // the connections' thread running meanwhile, even while the host stops.
+    asio::post(listener_.hookThreads_, [self = shared_from_this(), request = std::move(request),
+                                        guard = asio::make_work_guard(listener_.io_)]() mutable {
+        HttpAnswer answer = self->listener_.routes_.answer(request);
+        logRequest(self->remote_, self->method_, self->path_, answer, takeTrace());
+        HttpConnection *connection = self.get();
+        // Handed over whole, so that the connection ends on its own thread.
+        asio::post(connection->socket_.get_executor(),
+                   [self = std::move(self), answer = std::move(answer),
+                    guard = std::move(guard)]() { self->send(answer); });
+    });
+}
+
+void HttpConnection::send(const HttpAnswer &answer)
+{
+    phase_ = Phase::ANSWERING;
+    const bool close = !keepAlive_ || listener_.stopping_;
+    out_ = responseBytes(answer, headOnly_, !close, http10_);
+    arm(WRITE_DEADLINE);
+    asio::async_write(socket_, asio::buffer(out_),
+                      [self = shared_from_this(), close](error_code ec, size_t) {
+                          if (self->timedOut_ || ec)
+                              self->closeNow();
+                          else if (close)
+                              self->closeGracefully();
+                          else
+                              self->awaitHead();
+                      });
+}
+
+// An answer before the request is read to its end: what follows cannot be told from the next
+// request, so the connection closes after it.
+void HttpConnection::refuse(const HttpAnswer &answer)
+{
+    logRequest(remote_, method_.empty() ? "-" : method_, path_, answer, {});
+    parser_.reset();
+    keepAlive_ = false;
+    http10_ = false;
+    headOnly_ = false;
+    send(answer);
+}
+
+void HttpConnection::closeGracefully()
+{
+    phase_ = Phase::CLOSING;
+    error_code ec;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    arm(LINGER);
+    discard();
+}
+
+void HttpConnection::discard()
+{
+    in_.clear();
+    readMore(&HttpConnection::discard);
+}
+
+void HttpConnection::closeNow()
+{
+    if (phase_ == Phase::CLOSED)
+        return;
+    phase_ = Phase::CLOSED;
+    disarm();
+    error_code ec;
+    socket_.close(ec);
+}
+
+void HttpConnection::readMore(Step next)
+{
+    socket_.async_read_some(asio::buffer(chunk_),
+                            [self = shared_from_this(), next](error_code ec, size_t got) {
+                                if (self->timedOut_) {
+                                    self->onTimeout();
+                                    return;
+                                }
+                                if (ec || self->phase_ == Phase::CLOSED) {
+                                    self->closeNow();
+                                    return;
+                                }
+                                self->in_.append(self->chunk_.data(), got);
+                                ((*self).*next)();
+                            });
+}
+
+void HttpConnection::arm(std::chrono::seconds timeout)
+{
+    const unsigned generation = ++generation_;
+    timedOut_ = false;
+    deadline_.expires_after(timeout);
+    deadline_.async_wait(
+        [weak = std::weak_ptr<HttpConnection>(shared_from_this()), generation](error_code ec) {
+            auto self = weak.lock();
+            if (!ec && self && self->generation_ == generation)
+                self->onDeadline();
+        });
+}
+
+void HttpConnection::disarm()
+{
+    ++generation_;
+    timedOut_ = false;
+    deadline_.cancel();
+}
+
+void HttpConnection::onDeadline()
+{
+    timedOut_ = true;
+    // The pending read or write ends at once, and its handler sees timedOut_.
+    error_code ec;
+    socket_.cancel(ec);
+}
+
+void HttpConnection::onTimeout()
+{
+    const Phase phase = phase_;
+    if (phase == Phase::CLOSED)
+        return;
+    timedOut_ = false;
+    if (phase == Phase::HEAD && !in_.empty()) {
+        requestLineParts(in_, &method_, &path_);
+        refuse(errorAnswer(408, "the request head did not arrive in full within " +
+                                    std::to_string(HEAD_DEADLINE.count()) + " s"));
+    } else if (phase == Phase::BODY) {
+        refuse(errorAnswer(408));
+    } else {
+        closeNow();
+    }
+}
+
+} // namespace devhost

@@ -1,0 +1,79 @@
+// One client connection: requests read one after the other (pipelined ones in order), each head
+// within a deadline of its own, each answer written before the next request is read, and a
+// lingering close so that an answer is not lost to a reset.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/http.hpp>
+
+#include "devhost/app/http_server.h"
+#include "devhost/app/request_head.h"
+#include "devhost/app/site_check.h"
+
+namespace devhost
+{
+
+class HttpListener;
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection>
+{
+  public:
+    HttpConnection(boost::asio::ip::tcp::socket socket, HttpListener &listener);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection &) = delete;
+    HttpConnection &operator=(const HttpConnection &) = delete;
+
+    void start();
+    // The host stops: closes now unless a request is being answered, which then closes after.
+    void stop();
+
+  private:
+    enum class Phase { HEAD, BODY, ANSWERING, CLOSING, CLOSED };
+    using Step = void (HttpConnection::*)();
+
+    void awaitHead();
+    void continueHead();
+    void startBody(size_t headSize);
+    void continueBody();
+    void answer();
+    void send(const HttpAnswer &answer);
+    void refuse(const HttpAnswer &answer);
+    void closeGracefully();
+    void discard();
+    void closeNow();
+
+    void readMore(Step next);
+    void arm(std::chrono::seconds timeout);
+    void disarm();
+    void onDeadline();
+    void onTimeout();
+
+    boost::asio::ip::tcp::socket socket_;
+    boost::asio::steady_timer deadline_;
+    HttpListener &listener_;
+    SiteNames site_;
+    std::string remote_;
+
+    Phase phase_ = Phase::HEAD;
+    unsigned generation_ = 0; // of the deadline armed last
+    bool timedOut_ = false;
+    std::array<char, 16384> chunk_;
+    std::string in_; // received and not yet taken: the rest of a head, a body, the next request
+    HeadScan scan_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+    std::string method_; // of the request being read or answered, for the log
+    std::string path_;
+    bool headOnly_ = false;
+    bool keepAlive_ = true;
+    bool http10_ = false;
+    std::string out_;
+};
+
+} // namespace devhost

@@ -1,0 +1,134 @@
+#include "devhost/app/http_listener.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/post.hpp>
+
+#include "devhost/app/http_connection.h"
+
+namespace devhost
+{
+
+namespace
+{
+
+namespace asio = boost::asio;
+using boost::system::error_code;
+
+// A burst of connections (a page's parallel requests, a few tabs, a load test) waits in the
+// kernel's queue rather than for its SYN retries.
+constexpr int LISTEN_BACKLOG = 128;
+
+// Out of descriptors, for instance: try again shortly rather than spin.
+constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(50);
+
+unsigned hookThreadCount()
+{
+    return std::max(4u, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+HttpListener::HttpListener(HttpRoutes &routes)
+    : routes_(routes), acceptor_(io_), acceptPause_(io_), hookThreads_(hookThreadCount())
+{
+}
+
+bool HttpListener::listen(const std::string &host, int port, std::string *error)
+{
+    error_code ec;
+    asio::ip::tcp::resolver resolver(io_);
+    auto found =
+        resolver.resolve(host, std::to_string(port), asio::ip::tcp::resolver::numeric_service, ec);
+    if (ec || found.empty()) {
+        *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " +
+                 (ec ? ec.message() : "no address");
+        return false;
+    }
+    for (const auto &entry : found) {
+        const asio::ip::tcp::endpoint endpoint = entry.endpoint();
+        acceptor_.close(ec);
+        acceptor_.open(endpoint.protocol(), ec);
+        // SO_REUSEADDR only: a restarted host can bind at once beside the previous one's
+        // connections in TIME_WAIT, but never while another process still listens there.
+        if (!ec)
+            acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec)
+            acceptor_.bind(endpoint, ec);
+        if (!ec)
+            acceptor_.listen(LISTEN_BACKLOG, ec);
+        if (!ec)
+            break;
+    }
+    if (ec) {
+        error_code closed;
+        acceptor_.close(closed);
+        *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
+        return false;
+    }
+    host_ = host;
+    port_ = acceptor_.local_endpoint().port();
+    accept();
+    return true;
+}
+
+void HttpListener::accept()
+{
+    acceptor_.async_accept([this](error_code ec, asio::ip::tcp::socket socket) {
+        if (stopping_)
+            return;
+        if (ec) {
+            acceptPause_.expires_after(ACCEPT_PAUSE);
+            acceptPause_.async_wait([this](error_code waited) {
+                if (!waited && !stopping_)
+                    accept();
+            });
+            return;
+        }
+        // Answers are small: sent at once, not held back for the client's acknowledgement.
+        socket.set_option(asio::ip::tcp::no_delay(true), ec);
+        std::make_shared<HttpConnection>(std::move(socket), *this)->start();
+        accept();
+    });
+}
+
+void HttpListener::run()
+{
+    io_.run();
+    hookThreads_.join();
+}
+
+void HttpListener::stop()
+{
+    asio::post(io_, [this] {
+        stopping_ = true;
+        error_code ec;
+        acceptor_.close(ec);
+        acceptPause_.cancel();
+        std::vector<std::shared_ptr<HttpConnection>> open;
+        {
+            std::lock_guard<std::mutex> guard(connectionsLock_);
+            for (const auto &entry : connections_)
+                if (auto connection = entry.second.lock())
+                    open.push_back(connection);
+        }
+        for (const auto &connection : open)
+            connection->stop();
+    });
+}
+
+void HttpListener::add(const std::shared_ptr<HttpConnection> &connection)
+{
+    std::lock_guard<std::mutex> guard(connectionsLock_);
+    connections_[connection.get()] = connection;
+}
+
+void HttpListener::remove(HttpConnection *connection)
+{
+    std::lock_guard<std::mutex> guard(connectionsLock_);
+    connections_.erase(connection);
+}
+
+} // namespace devhost

@@ -1,0 +1,61 @@
+// The host's HTTP side. One thread runs every connection, driven by readiness events, so an idle
+// or slow client costs a socket and a timer, never a thread; the hooks run on a pool of their
+// own, so a request that waits for the store does not hold up the others' reading and writing.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "devhost/app/http_server.h"
+
+namespace devhost
+{
+
+class HttpConnection;
+
+class HttpListener
+{
+  public:
+    explicit HttpListener(HttpRoutes &routes);
+    HttpListener(const HttpListener &) = delete;
+    HttpListener &operator=(const HttpListener &) = delete;
+
+    // Listens on host:port (port 0: any free one). The socket is this process's alone: a second
+    // listener on the same port is refused rather than handed a share of the connections.
+    bool listen(const std::string &host, int port, std::string *error);
+    int port() const { return port_; }
+
+    // Serves until stop(); returns once every connection has ended and every hook has answered.
+    void run();
+    // From any thread: no new connection; idle ones close; a request being answered gets its
+    // answer first.
+    void stop();
+
+  private:
+    friend class HttpConnection;
+
+    void accept();
+    void add(const std::shared_ptr<HttpConnection> &connection);
+    void remove(HttpConnection *connection);
+
+    HttpRoutes &routes_;
+    // Outlive io_: a connection that io_ still holds leaves this list when it ends.
+    std::mutex connectionsLock_;
+    std::map<HttpConnection *, std::weak_ptr<HttpConnection>> connections_;
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer acceptPause_;
+    boost::asio::thread_pool hookThreads_;
+    std::string host_;
+    int port_ = 0;
+    bool stopping_ = false; // read and written on the connections' thread
+};
+
+} // namespace devhost

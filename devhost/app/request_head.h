@@ -1,0 +1,41 @@
+// The head of an HTTP request (its request line and header lines) as it arrives on a connection,
+// checked against the host's limits while it comes, so that an oversized head is refused as
+// soon as it is seen rather than read to its end.
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+
+namespace devhost
+{
+
+constexpr size_t MAX_REQUEST_LINE = 8192;
+constexpr size_t MAX_HEADER_LINE = 8192;
+// All header lines together, line ends included; a browser sends under 2 KB.
+constexpr size_t MAX_HEADERS_SIZE = 16384;
+
+// Where the scan of a head stopped, kept between reads of the same head.
+struct HeadScan {
+    size_t lineStart = 0;
+    size_t headersSize = 0;
+    bool requestLineDone = false;
+};
+
+enum class HeadState { INCOMPLETE, COMPLETE, REFUSED };
+
+struct HeadRefusal {
+    int status = 0;
+    std::string message;
+};
+
+// Looks at the bytes of in that the last call had not finished. COMPLETE with *headSize, the
+// head's length up to and with its empty line; REFUSED with 414 (request line), 400 (one header
+// line) or 431 (all header lines).
+HeadState scanHead(const std::string &in, HeadScan *scan, size_t *headSize, HeadRefusal *refusal);
+
+// The body's length as the client gave it in the head's text: no Content-Length is 0; one of
+// decimal digits is its value; anything else is refused with a message.
+bool contentLengthOf(const std::string &head, unsigned long long *length, std::string *problem);
+
+} // namespace devhost
