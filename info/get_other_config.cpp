@@ -1,6 +1,7 @@
-#include <stdio.h>
+#include <stdint.h>
 
 #include "module/vlancfg.h"
+#include "platform/format_text.h"
 #include "platform/items.h"
 #include "platform/json_reply.h"
 #include "platform/store_access.h"
@@ -8,21 +9,27 @@
 namespace
 {
 
-enum FactSource {
+enum FactSource : uint8_t {
     FACT_FIXED,      // value
     FACT_BAND,       // MIB_WLAN_BAND_SELECT as stored
     FACT_WLAN_VALID, // 1 when interface "wlan<value>" answers the station query, else 0
     FACT_PORT_NAME,  // PORT_DISPLAY_NAMES[value]
 };
 
+// Longest key, "portDisplayName[17]", and its terminating zero.
+constexpr size_t FACT_KEY_SIZE = 20;
+
 struct Fact {
-    const char *key;
+    char key[FACT_KEY_SIZE];
     FactSource source;
-    int value;
+    uint8_t value;
 };
 
+// Longest name, "wlan1-va1", and its terminating zero.
+constexpr size_t PORT_NAME_SIZE = 10;
+
 // The pages number the radios from 1, the interfaces from 0: both stand as the router names them.
-constexpr const char *PORT_DISPLAY_NAMES[] = {
+constexpr char PORT_DISPLAY_NAMES[][PORT_NAME_SIZE] = {
     "port1",     "port2",     "port3",     "port4",     "port5",     "wlan1",
     "wlan1-va1", "wlan1-va2", "wlan1-va3", "wlan1-va4", "wlan1-vxd", "wlan2",
     "wlan2-va1", "wlan2-va2", "wlan2-va3", "wlan2-va4", "wlan2-vxd",
@@ -57,7 +64,7 @@ cJSON *factValue(const Fact &fact)
     }
     case FACT_WLAN_VALID: {
         char ifname[16];
-        snprintf(ifname, sizeof ifname, "wlan%d", fact.value);
+        formatText(ifname, sizeof ifname, "wlan%d", fact.value);
         // Only whether the interface answers counts, not how many stations it has.
         int stations = 0;
         return cJSON_CreateNumber(getWlStaNum(ifname, &stations) >= 0 ? 1 : 0);

@@ -18,15 +18,10 @@ bool writeIntItem(int id, int value)
     return apmib_set(id, &value) != 0;
 }
 
-bool readVlanEntry(int index, VlanEntry *entry)
+bool readVlanEntry(int index, VlanRecord *record)
 {
-    uint8_t record[VLAN_ENTRY_SIZE];
-    encodeVlanEntry(*entry, record);
-    record[0] = static_cast<uint8_t>(index);
-    if (apmib_get(MIB_VLAN_TBL, record) == 0)
-        return false;
-    *entry = decodeVlanEntry(record);
-    return true;
+    record->bytes[0] = static_cast<uint8_t>(index);
+    return apmib_get(MIB_VLAN_TBL, record->bytes) != 0;
 }
 
 bool appendVlanEntry(const VlanEntry &entry)

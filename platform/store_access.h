@@ -9,9 +9,10 @@
 bool readIntItem(int id, int *value);
 bool writeIntItem(int id, int value);
 
-// Reads table entry index (1 to MIB_VLAN_TBL_NUM) into *entry. The request carries the index in
-// byte 0 and the rest of *entry as it stands, as the store expects a reused record buffer.
-bool readVlanEntry(int index, VlanEntry *entry);
+// Reads table entry index (1 to MIB_VLAN_TBL_NUM) into *record: the request is *record itself,
+// with the index's low 8 bits in byte 0 and the other bytes as they stand. A failed read leaves it
+// so, the index where the forwarding rule would be and the rest from before.
+bool readVlanEntry(int index, VlanRecord *record);
 bool appendVlanEntry(const VlanEntry &entry);
 bool deleteAllVlanEntries();
 

@@ -1,6 +1,5 @@
-#include <stdio.h>
-
 #include "module/vlancfg.h"
+#include "platform/format_text.h"
 #include "platform/items.h"
 #include "platform/json_reply.h"
 #include "platform/store_access.h"
@@ -12,7 +11,7 @@ int getVlanConfig(void *conn, void *, void *replyTo)
     // An unreadable switch is reported as off.
     int enabled = 0;
     readIntItem(MIB_VLAN_ENABLED, &enabled);
-    snprintf(text, sizeof text, "%d", enabled);
+    formatText(text, sizeof text, "%d", enabled);
     bool complete =
         reply != nullptr && addJsonMember(reply, "vlanEnabled", cJSON_CreateString(text));
     return sendJsonReply(conn, replyTo, reply, complete);
