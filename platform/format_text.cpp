@@ -5,62 +5,64 @@
 namespace
 {
 
-// Longest diagnostic line, its line break not counted.
-constexpr size_t LINE_SIZE = 64;
+// Room for the longest diagnostic line, the empty 802.1Q report's: under 200 characters.
+constexpr size_t LINE_SIZE = 256;
 
-struct Output {
-    char *out;
-    size_t size;
-    size_t length; // of the whole text so far, cut or not
-};
-
-void put(Output *output, char c)
+// Appends text at length, writing only what fits in room; the new length, cut or not. The state
+// goes by value: a store through a char pointer could change anything a pointer reaches.
+inline size_t putText(char *out, size_t room, size_t length, const char *text)
 {
-    if (output->length + 1 < output->size)
-        output->out[output->length] = c;
-    ++output->length;
+    for (; *text != '\0'; ++text, ++length)
+        if (length < room)
+            out[length] = *text;
+    return length;
 }
 
-void putDecimal(Output *output, int value)
+// value in decimal, written from the end of digits, which holds a sign, ten digits at most and
+// the terminating zero; the first character.
+const char *decimal(int value, char (&digits)[12])
 {
     unsigned int magnitude = value < 0 ? 0u - static_cast<unsigned int>(value) : value;
-    char digits[10];
-    int count = 0;
+    char *first = digits + sizeof digits - 1;
+    *first = '\0';
     do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        *--first = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0)
-        put(output, '-');
-    while (count > 0)
-        put(output, digits[--count]);
+        *--first = '-';
+    return first;
 }
 
 } // namespace
 
 size_t formatTextV(char *out, size_t size, const char *format, va_list args)
 {
-    Output output = {out, size, 0};
+    const size_t room = size != 0 ? size - 1 : 0;
+    size_t length = 0;
+    char digits[12];
     for (const char *at = format; *at != '\0'; ++at) {
+        const char *text;
         if (*at != '%') {
-            put(&output, *at);
+            if (length < room)
+                out[length] = *at;
+            ++length;
             continue;
         }
         ++at;
-        if (*at == 'd') {
-            putDecimal(&output, va_arg(args, int));
-        } else if (*at == 's') {
-            for (const char *text = va_arg(args, const char *); *text != '\0'; ++text)
-                put(&output, *text);
-        } else if (*at == '%') {
-            put(&output, '%');
-        } else {
+        if (*at == 'd')
+            text = decimal(va_arg(args, int), digits);
+        else if (*at == 's')
+            text = va_arg(args, const char *);
+        else if (*at == '%')
+            text = "%";
+        else
             break; // no other conversion: the text ends here
-        }
+        length = putText(out, room, length, text);
     }
     if (size != 0)
-        out[output.length < size ? output.length : size - 1] = '\0';
-    return output.length;
+        out[length < room ? length : room] = '\0';
+    return length;
 }
 
 size_t formatText(char *out, size_t size, const char *format, ...)

@@ -13,15 +13,16 @@ bool readIntItem(int id, int *value)
     return apmib_get(id, value) != 0;
 }
 
+int readIntItemOr(int id, int otherwise)
+{
+    int value = otherwise;
+    readIntItem(id, &value);
+    return value;
+}
+
 bool writeIntItem(int id, int value)
 {
     return apmib_set(id, &value) != 0;
-}
-
-bool readVlanEntry(int index, VlanRecord *record)
-{
-    record->bytes[0] = static_cast<uint8_t>(index);
-    return apmib_get(MIB_VLAN_TBL, record->bytes) != 0;
 }
 
 bool appendVlanEntry(const VlanEntry &entry)

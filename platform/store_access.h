@@ -4,15 +4,23 @@
 
 #include <stdint.h>
 
+#include "platform/store.h"
 #include "platform/vlan_entry.h"
 
 bool readIntItem(int id, int *value);
+// The item's value, or otherwise when the store cannot hand it over.
+int readIntItemOr(int id, int otherwise);
 bool writeIntItem(int id, int value);
 
 // Reads table entry index (1 to MIB_VLAN_TBL_NUM) into *record: the request is *record itself,
 // with the index's low 8 bits in byte 0 and the other bytes as they stand. A failed read leaves it
 // so, the index where the forwarding rule would be and the rest from before.
-bool readVlanEntry(int index, VlanRecord *record);
+// Inline: the scans make 17 reads per entry.
+inline bool readVlanEntry(int index, VlanRecord *record)
+{
+    record->bytes[0] = static_cast<uint8_t>(index);
+    return apmib_get(MIB_VLAN_TBL, record->bytes) != 0;
+}
 bool appendVlanEntry(const VlanEntry &entry);
 bool deleteAllVlanEntries();
 

@@ -1,7 +1,7 @@
 #include <stdint.h>
-#include <stdio.h>
 
 #include "module/vlancfg.h"
+#include "platform/format_text.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/store_access.h"
@@ -76,14 +76,12 @@ bool appendSlots(ReportText *report, int opMode, int wanSlot, int entryCount)
 
 int getVlan8021Q_Config(void *conn, void *, void *replyTo)
 {
-    int opMode = -1;
-    readIntItem(MIB_OP_MODE, &opMode);
+    int opMode = readIntItemOr(MIB_OP_MODE, -1);
     char buffer[REPLY_BUFFER_SIZE];
     ReportText report;
     startReportText(&report, buffer, sizeof buffer);
     // Unreadable switch and count read as 0: off, and an empty table.
-    int enabled = 0;
-    readIntItem(MIB_VLAN_ENABLED, &enabled);
+    int enabled = readIntItemOr(MIB_VLAN_ENABLED, 0);
     int wanSlot = wanPortIndex(getWanPortMask()) + 1;
     appendReportText(&report,
                      "[{\"vlanEnabled\":\"%d\",\"opMode\":\"%d\",\"portNum\":\"%d\","
@@ -91,8 +89,7 @@ int getVlan8021Q_Config(void *conn, void *, void *replyTo)
                      "\"default_nat_wan_vid\":\"%d\"}\n",
                      enabled, opMode, PORT_COUNT, wanSlot, MAX_VLAN_NUM, DEFAULT_NAT_LAN_VID,
                      DEFAULT_NAT_WAN_VID);
-    int entryCount = 0;
-    readIntItem(MIB_VLAN_TBL_NUM, &entryCount);
+    int entryCount = readIntItemOr(MIB_VLAN_TBL_NUM, 0);
 
     if (entryCount != 0 && !appendSlots(&report, opMode, wanSlot, entryCount)) {
         releaseReportText(&report);
@@ -104,7 +101,7 @@ int getVlan8021Q_Config(void *conn, void *, void *replyTo)
         return -1;
     }
     if (entryCount == 0)
-        printf("len:%d,responseStr:%s\n", static_cast<int>(report.length), report.text);
+        printLine("len:%d,responseStr:%s", static_cast<int>(report.length), report.text);
     websGetCfgResponse(conn, replyTo, report.text);
     releaseReportText(&report);
     return 0;

@@ -9,8 +9,7 @@ int getVlanConfig(void *conn, void *, void *replyTo)
     char text[32] = {};
     cJSON *reply = cJSON_CreateObject();
     // An unreadable switch is reported as off.
-    int enabled = 0;
-    readIntItem(MIB_VLAN_ENABLED, &enabled);
+    int enabled = readIntItemOr(MIB_VLAN_ENABLED, 0);
     formatText(text, sizeof text, "%d", enabled);
     bool complete =
         reply != nullptr && addJsonMember(reply, "vlanEnabled", cJSON_CreateString(text));

@@ -84,10 +84,8 @@ uint16_t lastEntryVid(uint32_t mask, int entryCount, VlanRecord *record)
 void updateNatPortVid()
 {
     // Unreadable items count as mode 0 and an empty table.
-    int opMode = 0;
-    int entryCount = 0;
-    readIntItem(MIB_OP_MODE, &opMode);
-    readIntItem(MIB_VLAN_TBL_NUM, &entryCount);
+    int opMode = readIntItemOr(MIB_OP_MODE, 0);
+    int entryCount = readIntItemOr(MIB_VLAN_TBL_NUM, 0);
     printLine("VLAN_TBL_NUM =%d", entryCount);
 
     uint16_t slots[NAT_PORT_VID_SLOTS] = {};

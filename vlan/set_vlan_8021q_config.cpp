@@ -180,8 +180,7 @@ bool rebuildTable(void *request, int opMode, int wanIndex, int enabled)
 int setVlan8021Q_Config(void *conn, void *request, void *replyTo)
 {
     // An unreadable operation mode counts as 0, as it does for the WAN port.
-    int opMode = 0;
-    readIntItem(MIB_OP_MODE, &opMode);
+    int opMode = readIntItemOr(MIB_OP_MODE, 0);
     int wanIndex = wanPortIndex(getWanPortMask());
     int addEffect = atoi(websGetVar(request, "addEffect", "0"));
     int enabled = atoi(websGetVar(request, "vlanEnabled", ""));
