@@ -66,12 +66,21 @@ cJSON *factValue(const Fact &fact)
     return nullptr;
 }
 
-// "portDisplayName[1]" to "portDisplayName[17]".
+// "portDisplayName[1]" to "portDisplayName[17]": the stem once, then each slot's number after it,
+// written directly: through the formatter, the 17 numbers would cost more than the rest of the
+// report's own work.
 bool addPortNames(cJSON *reply, const Fact &fact)
 {
+    static_assert(PORT_COUNT < 100, "slot numbers of one or two digits");
+    char key[FACT_KEY_SIZE + 4];
+    const size_t stem = formatText(key, sizeof key, "%s[", fact.key);
     for (int slot = 1; slot <= PORT_COUNT; ++slot) {
-        char key[FACT_KEY_SIZE + 4];
-        formatText(key, sizeof key, "%s[%d]", fact.key, slot);
+        char *at = key + stem;
+        if (slot >= 10)
+            *at++ = static_cast<char>('0' + slot / 10);
+        *at++ = static_cast<char>('0' + slot % 10);
+        at[0] = ']';
+        at[1] = '\0';
         if (!addJsonMember(reply, key, cJSON_CreateString(PORT_DISPLAY_NAMES[slot - 1])))
             return false;
     }

@@ -8,21 +8,11 @@ namespace
 constexpr int COMMIT_WEB_SETTINGS = 4;
 } // namespace
 
-bool readIntItem(int id, int *value)
-{
-    return apmib_get(id, value) != 0;
-}
-
 int readIntItemOr(int id, int otherwise)
 {
     int value = otherwise;
     readIntItem(id, &value);
     return value;
-}
-
-bool writeIntItem(int id, int value)
-{
-    return apmib_set(id, &value) != 0;
 }
 
 bool appendVlanEntry(const VlanEntry &entry)
@@ -39,12 +29,9 @@ bool deleteAllVlanEntries()
     return apmib_set(MIB_VLAN_TBL_DELALL, record) != 0;
 }
 
-bool writeNatPortVids(const uint16_t slots[NAT_PORT_VID_SLOTS])
+bool writeNatPortVids(uint16_t slots[NAT_PORT_VID_SLOTS])
 {
-    uint16_t list[NAT_PORT_VID_SLOTS];
-    for (int i = 0; i < NAT_PORT_VID_SLOTS; ++i)
-        list[i] = slots[i];
-    return apmib_set(MIB_HW_NAT_PORT_VID, list) != 0;
+    return apmib_set(MIB_HW_NAT_PORT_VID, slots) != 0;
 }
 
 void commitStore()

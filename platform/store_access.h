@@ -7,10 +7,16 @@
 #include "platform/store.h"
 #include "platform/vlan_entry.h"
 
-bool readIntItem(int id, int *value);
+inline bool readIntItem(int id, int *value)
+{
+    return apmib_get(id, value) != 0;
+}
 // The item's value, or otherwise when the store cannot hand it over.
 int readIntItemOr(int id, int otherwise);
-bool writeIntItem(int id, int value);
+inline bool writeIntItem(int id, int value)
+{
+    return apmib_set(id, &value) != 0;
+}
 
 // Reads table entry index (1 to MIB_VLAN_TBL_NUM) into *record: the request is *record itself,
 // with the index's low 8 bits in byte 0 and the other bytes as they stand. A failed read leaves it
@@ -24,7 +30,7 @@ inline bool readVlanEntry(int index, VlanRecord *record)
 bool appendVlanEntry(const VlanEntry &entry);
 bool deleteAllVlanEntries();
 
-bool writeNatPortVids(const uint16_t slots[NAT_PORT_VID_SLOTS]);
+bool writeNatPortVids(uint16_t slots[NAT_PORT_VID_SLOTS]);
 
 // Makes the current settings permanent, so that restarted services find them.
 void commitStore();

@@ -6,7 +6,7 @@
 
 int getVlanConfig(void *conn, void *, void *replyTo)
 {
-    char text[32] = {};
+    char text[32];
     cJSON *reply = cJSON_CreateObject();
     // An unreadable switch is reported as off.
     int enabled = readIntItemOr(MIB_VLAN_ENABLED, 0);
