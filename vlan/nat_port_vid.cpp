@@ -14,7 +14,7 @@ constexpr int OP_MODE_LAST_ENTRY_WINS = 0;
 // One first-match scan: the first entry that holds the mask, has the forwarding rule (unless any)
 // and, when untaggedOnly, does not tag the mask.
 struct Scan {
-    int forwardRule;
+    int8_t forwardRule;
     bool untaggedOnly;
 };
 
