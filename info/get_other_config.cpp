@@ -1,47 +1,48 @@
-#include <stdio.h>
+#include <stdint.h>
 
 #include "module/vlancfg.h"
+#include "platform/format_text.h"
 #include "platform/items.h"
 #include "platform/json_reply.h"
 #include "platform/store_access.h"
+#include "platform/wan_port.h"
 
 namespace
 {
 
-enum FactSource {
+enum FactSource : uint8_t {
     FACT_FIXED,      // value
     FACT_BAND,       // MIB_WLAN_BAND_SELECT as stored
     FACT_WLAN_VALID, // 1 when interface "wlan<value>" answers the station query, else 0
-    FACT_PORT_NAME,  // PORT_DISPLAY_NAMES[value]
+    FACT_PORT_NAMES, // one member per slot N, "<key>[N]": PORT_DISPLAY_NAMES[N - 1]
 };
+
+// Longest key, "wlanBand2G5GSelect", and its terminating zero.
+constexpr size_t FACT_KEY_SIZE = 19;
 
 struct Fact {
-    const char *key;
+    char key[FACT_KEY_SIZE];
     FactSource source;
-    int value;
+    uint8_t value;
 };
 
+// Longest name, "wlan1-va1", and its terminating zero.
+constexpr size_t PORT_NAME_SIZE = 10;
+
 // The pages number the radios from 1, the interfaces from 0: both stand as the router names them.
-constexpr const char *PORT_DISPLAY_NAMES[] = {
+constexpr char PORT_DISPLAY_NAMES[][PORT_NAME_SIZE] = {
     "port1",     "port2",     "port3",     "port4",     "port5",     "wlan1",
     "wlan1-va1", "wlan1-va2", "wlan1-va3", "wlan1-va4", "wlan1-vxd", "wlan2",
     "wlan2-va1", "wlan2-va2", "wlan2-va3", "wlan2-va4", "wlan2-vxd",
 };
+static_assert(sizeof PORT_DISPLAY_NAMES / PORT_NAME_SIZE == PORT_COUNT, "one name per slot");
 
-// The reply's members, in the order the pages receive them.
+// The reply's 24 members, in the order the pages receive them.
 constexpr Fact FACTS[] = {
-    {"wlan_mssid_num", FACT_FIXED, 4},           {"isPocketRouter", FACT_FIXED, 0},
-    {"wlan_support_92D", FACT_FIXED, 1},         {"wlanBand2G5GSelect", FACT_BAND, 0},
-    {"wlanValid[0]", FACT_WLAN_VALID, 0},        {"wlanValid[1]", FACT_WLAN_VALID, 1},
-    {"portDisplayName[1]", FACT_PORT_NAME, 0},   {"portDisplayName[2]", FACT_PORT_NAME, 1},
-    {"portDisplayName[3]", FACT_PORT_NAME, 2},   {"portDisplayName[4]", FACT_PORT_NAME, 3},
-    {"portDisplayName[5]", FACT_PORT_NAME, 4},   {"portDisplayName[6]", FACT_PORT_NAME, 5},
-    {"portDisplayName[7]", FACT_PORT_NAME, 6},   {"portDisplayName[8]", FACT_PORT_NAME, 7},
-    {"portDisplayName[9]", FACT_PORT_NAME, 8},   {"portDisplayName[10]", FACT_PORT_NAME, 9},
-    {"portDisplayName[11]", FACT_PORT_NAME, 10}, {"portDisplayName[12]", FACT_PORT_NAME, 11},
-    {"portDisplayName[13]", FACT_PORT_NAME, 12}, {"portDisplayName[14]", FACT_PORT_NAME, 13},
-    {"portDisplayName[15]", FACT_PORT_NAME, 14}, {"portDisplayName[16]", FACT_PORT_NAME, 15},
-    {"portDisplayName[17]", FACT_PORT_NAME, 16}, {"isHwNatEnabled", FACT_FIXED, 1},
+    {"wlan_mssid_num", FACT_FIXED, 4},       {"isPocketRouter", FACT_FIXED, 0},
+    {"wlan_support_92D", FACT_FIXED, 1},     {"wlanBand2G5GSelect", FACT_BAND, 0},
+    {"wlanValid[0]", FACT_WLAN_VALID, 0},    {"wlanValid[1]", FACT_WLAN_VALID, 1},
+    {"portDisplayName", FACT_PORT_NAMES, 0}, {"isHwNatEnabled", FACT_FIXED, 1},
 };
 
 cJSON *factValue(const Fact &fact)
@@ -49,23 +50,41 @@ cJSON *factValue(const Fact &fact)
     switch (fact.source) {
     case FACT_FIXED:
         return cJSON_CreateNumber(fact.value);
-    case FACT_BAND: {
+    case FACT_BAND:
         // An unreadable band selection is reported as 0.
-        int band = 0;
-        readIntItem(MIB_WLAN_BAND_SELECT, &band);
-        return cJSON_CreateNumber(band);
-    }
+        return cJSON_CreateNumber(readIntItemOr(MIB_WLAN_BAND_SELECT, 0));
     case FACT_WLAN_VALID: {
         char ifname[16];
-        snprintf(ifname, sizeof ifname, "wlan%d", fact.value);
+        formatText(ifname, sizeof ifname, "wlan%d", fact.value);
         // Only whether the interface answers counts, not how many stations it has.
         int stations = 0;
         return cJSON_CreateNumber(getWlStaNum(ifname, &stations) >= 0 ? 1 : 0);
     }
-    case FACT_PORT_NAME:
-        return cJSON_CreateString(PORT_DISPLAY_NAMES[fact.value]);
+    case FACT_PORT_NAMES:
+        break;
     }
     return nullptr;
+}
+
+// "portDisplayName[1]" to "portDisplayName[17]": the stem once, then each slot's number after it,
+// written directly: through the formatter, the 17 numbers would cost more than the rest of the
+// report's own work.
+bool addPortNames(cJSON *reply, const Fact &fact)
+{
+    static_assert(PORT_COUNT < 100, "slot numbers of one or two digits");
+    char key[FACT_KEY_SIZE + 4];
+    const size_t stem = formatText(key, sizeof key, "%s[", fact.key);
+    for (int slot = 1; slot <= PORT_COUNT; ++slot) {
+        char *at = key + stem;
+        if (slot >= 10)
+            *at++ = static_cast<char>('0' + slot / 10);
+        *at++ = static_cast<char>('0' + slot % 10);
+        at[0] = ']';
+        at[1] = '\0';
+        if (!addJsonMember(reply, key, cJSON_CreateString(PORT_DISPLAY_NAMES[slot - 1])))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -77,7 +96,8 @@ int getOtherConfig(void *conn, void *, void *replyTo)
     for (const Fact &fact : FACTS) {
         if (!complete)
             break;
-        complete = addJsonMember(reply, fact.key, factValue(fact));
+        complete = fact.source == FACT_PORT_NAMES ? addPortNames(reply, fact)
+                                                  : addJsonMember(reply, fact.key, factValue(fact));
     }
     return sendJsonReply(conn, replyTo, reply, complete);
 }

@@ -4,8 +4,11 @@
 namespace
 {
 
+// Longest hook name, "setVlan8021Q_Config", and its terminating zero.
+constexpr unsigned int HOOK_NAME_SIZE = 20;
+
 struct Hook {
-    const char *name;
+    char name[HOOK_NAME_SIZE];
     HookHandler handler;
 };
 

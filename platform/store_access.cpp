@@ -8,25 +8,11 @@ namespace
 constexpr int COMMIT_WEB_SETTINGS = 4;
 } // namespace
 
-bool readIntItem(int id, int *value)
+int readIntItemOr(int id, int otherwise)
 {
-    return apmib_get(id, value) != 0;
-}
-
-bool writeIntItem(int id, int value)
-{
-    return apmib_set(id, &value) != 0;
-}
-
-bool readVlanEntry(int index, VlanEntry *entry)
-{
-    uint8_t record[VLAN_ENTRY_SIZE];
-    encodeVlanEntry(*entry, record);
-    record[0] = static_cast<uint8_t>(index);
-    if (apmib_get(MIB_VLAN_TBL, record) == 0)
-        return false;
-    *entry = decodeVlanEntry(record);
-    return true;
+    int value = otherwise;
+    readIntItem(id, &value);
+    return value;
 }
 
 bool appendVlanEntry(const VlanEntry &entry)
@@ -43,12 +29,9 @@ bool deleteAllVlanEntries()
     return apmib_set(MIB_VLAN_TBL_DELALL, record) != 0;
 }
 
-bool writeNatPortVids(const uint16_t slots[NAT_PORT_VID_SLOTS])
+bool writeNatPortVids(uint16_t slots[NAT_PORT_VID_SLOTS])
 {
-    uint16_t list[NAT_PORT_VID_SLOTS];
-    for (int i = 0; i < NAT_PORT_VID_SLOTS; ++i)
-        list[i] = slots[i];
-    return apmib_set(MIB_HW_NAT_PORT_VID, list) != 0;
+    return apmib_set(MIB_HW_NAT_PORT_VID, slots) != 0;
 }
 
 void commitStore()

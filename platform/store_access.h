@@ -4,18 +4,33 @@
 
 #include <stdint.h>
 
+#include "platform/store.h"
 #include "platform/vlan_entry.h"
 
-bool readIntItem(int id, int *value);
-bool writeIntItem(int id, int value);
+inline bool readIntItem(int id, int *value)
+{
+    return apmib_get(id, value) != 0;
+}
+// The item's value, or otherwise when the store cannot hand it over.
+int readIntItemOr(int id, int otherwise);
+inline bool writeIntItem(int id, int value)
+{
+    return apmib_set(id, &value) != 0;
+}
 
-// Reads table entry index (1 to MIB_VLAN_TBL_NUM) into *entry. The request carries the index in
-// byte 0 and the rest of *entry as it stands, as the store expects a reused record buffer.
-bool readVlanEntry(int index, VlanEntry *entry);
+// Reads table entry index (1 to MIB_VLAN_TBL_NUM) into *record: the request is *record itself,
+// with the index's low 8 bits in byte 0 and the other bytes as they stand. A failed read leaves it
+// so, the index where the forwarding rule would be and the rest from before.
+// Inline: the scans make 17 reads per entry.
+inline bool readVlanEntry(int index, VlanRecord *record)
+{
+    record->bytes[0] = static_cast<uint8_t>(index);
+    return apmib_get(MIB_VLAN_TBL, record->bytes) != 0;
+}
 bool appendVlanEntry(const VlanEntry &entry);
 bool deleteAllVlanEntries();
 
-bool writeNatPortVids(const uint16_t slots[NAT_PORT_VID_SLOTS]);
+bool writeNatPortVids(uint16_t slots[NAT_PORT_VID_SLOTS]);
 
 // Makes the current settings permanent, so that restarted services find them.
 void commitStore();

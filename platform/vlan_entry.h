@@ -8,6 +8,8 @@
 #include "platform/items.h"
 
 enum : uint8_t { FORWARD_RULE_NAT = 0, FORWARD_RULE_BRIDGE = 1 };
+// In a table of rules: an entry of any forwarding rule.
+constexpr int ANY_FORWARD_RULE = -1;
 
 struct VlanEntry {
     uint8_t forwardRule; // in a read request: the 1-based entry index
@@ -29,6 +31,32 @@ inline uint32_t getLe32(const uint8_t *in)
 {
     return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
            static_cast<uint32_t>(in[2]) << 16 | static_cast<uint32_t>(in[3]) << 24;
+}
+
+// A table entry as the store hands it over. A reader keeps one for all its reads and looks only at
+// the fields it needs, each straight from the bytes.
+struct VlanRecord {
+    uint8_t bytes[VLAN_ENTRY_SIZE];
+};
+
+inline uint8_t forwardRuleOf(const VlanRecord &record)
+{
+    return record.bytes[0];
+}
+
+inline uint16_t vidOf(const VlanRecord &record)
+{
+    return static_cast<uint16_t>(record.bytes[1] | record.bytes[2] << 8);
+}
+
+inline uint32_t membermaskOf(const VlanRecord &record)
+{
+    return getLe32(record.bytes + 4);
+}
+
+inline uint32_t taggedmaskOf(const VlanRecord &record)
+{
+    return getLe32(record.bytes + 8);
 }
 
 inline void encodeVlanEntry(const VlanEntry &entry, uint8_t out[VLAN_ENTRY_SIZE])

@@ -10,8 +10,7 @@ constexpr int OP_MODE_NO_WAN = 1;
 
 int getWanPortMask()
 {
-    int opMode = 0;
-    readIntItem(MIB_OP_MODE, &opMode);
+    int opMode = readIntItemOr(MIB_OP_MODE, 0);
     return opMode == OP_MODE_NO_WAN ? 0 : static_cast<int>(portBit(0));
 }
 

@@ -12,7 +12,7 @@ set(platform_calls tavo_hook_register websGetVar websGetCfgResponse websSetCfgRe
 # What the module may take from the C library. Any new entry needs a reason: routers ship small C
 # libraries, and an allocating or C++ runtime call would break the embedded budget.
 set(allowed_c_calls
-    printf puts putchar fflush stdout snprintf vsnprintf  # diagnostics and the reports' text
+    puts fflush stdout                                    # diagnostic lines, formatted by the module
     memset memcpy strncpy atoi strtol                     # records, request fields
     malloc realloc free                                   # the long 802.1Q report only
     socket ioctl close                                    # the station query

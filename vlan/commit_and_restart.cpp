@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include "platform/format_text.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/store_access.h"
@@ -47,7 +48,7 @@ int commitAndRestart(void *conn, void *replyTo, int opMode)
 int reportSetterFailure(const char *message)
 {
     char text[ERR_MSG_BUFFER_SIZE];
-    snprintf(text, sizeof text, "%s", message);
+    formatText(text, sizeof text, "%s", message);
     ERR_MSG(text);
     return -1;
 }

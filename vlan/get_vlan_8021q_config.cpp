@@ -1,6 +1,7 @@
-#include <stdio.h>
+#include <stdint.h>
 
 #include "module/vlancfg.h"
+#include "platform/format_text.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/store_access.h"
@@ -13,12 +14,13 @@ namespace
 
 constexpr size_t REPLY_BUFFER_SIZE = 4096;
 constexpr int MAX_VLAN_NUM = 16;
-constexpr int ANY_FORWARD_RULE = -1;
+// Longest forward text, "Unknown", and its terminating zero.
+constexpr size_t FORWARD_TEXT_SIZE = 8;
 
 struct ForwardText {
-    int opMode;
-    int forwardRule;
-    const char *text;
+    int8_t opMode;
+    int8_t forwardRule;
+    char text[FORWARD_TEXT_SIZE];
 };
 
 // How the page names an entry's forwarding; an operation mode with no row gets the empty text.
@@ -39,28 +41,29 @@ const char *forwardText(int opMode, int forwardRule)
 }
 
 // Appends the pieces of every port slot. False when a table entry cannot be read.
-bool appendSlots(ReportText *report, int opMode, int wanPortId, int entryCount)
+bool appendSlots(ReportText *report, int opMode, int wanSlot, int entryCount)
 {
-    VlanEntry entry = {};
+    VlanRecord record = {};
     for (int slot = 1; slot <= PORT_COUNT; ++slot) {
         bool found = false;
         bool wanStop = false;
         for (int index = 1; index <= entryCount && !wanStop; ++index) {
-            if (!readVlanEntry(index, &entry))
+            if (!readVlanEntry(index, &record))
                 return false;
+            int forwardRule = forwardRuleOf(record);
             // The apply adds the WAN port to every bridge entry after the NAT entry, so in
             // mode 0 the WAN slot shows only what precedes the first bridge entry.
-            if (opMode == 0 && entry.forwardRule == FORWARD_RULE_BRIDGE && slot == wanPortId) {
+            if (opMode == 0 && forwardRule == FORWARD_RULE_BRIDGE && slot == wanSlot) {
                 wanStop = true;
                 continue;
             }
-            if ((entry.membermask & portBit(slot - 1)) == 0)
+            if ((membermaskOf(record) & portBit(slot - 1)) == 0)
                 continue;
             appendReportText(report,
                              ",{\"vlan_id_%d\":\"%d\",\"vlan_forward_%d\":\"%s\","
                              "\"vlan_tag_%d\":\"%d\",\"Enable_%d\":\"1\"}\n",
-                             slot, entry.vid, slot, forwardText(opMode, entry.forwardRule), slot,
-                             entry.taggedmask != 0 ? 1 : 0, slot);
+                             slot, vidOf(record), slot, forwardText(opMode, forwardRule), slot,
+                             taggedmaskOf(record) != 0 ? 1 : 0, slot);
             found = true;
         }
         if (!found && !wanStop)
@@ -73,25 +76,22 @@ bool appendSlots(ReportText *report, int opMode, int wanPortId, int entryCount)
 
 int getVlan8021Q_Config(void *conn, void *, void *replyTo)
 {
-    int opMode = -1;
-    readIntItem(MIB_OP_MODE, &opMode);
+    int opMode = readIntItemOr(MIB_OP_MODE, -1);
     char buffer[REPLY_BUFFER_SIZE];
     ReportText report;
     startReportText(&report, buffer, sizeof buffer);
     // Unreadable switch and count read as 0: off, and an empty table.
-    int enabled = 0;
-    readIntItem(MIB_VLAN_ENABLED, &enabled);
-    int wanPortId = wanPortIndex(getWanPortMask()) + 1;
+    int enabled = readIntItemOr(MIB_VLAN_ENABLED, 0);
+    int wanSlot = wanPortIndex(getWanPortMask()) + 1;
     appendReportText(&report,
                      "[{\"vlanEnabled\":\"%d\",\"opMode\":\"%d\",\"portNum\":\"%d\","
                      "\"wanPortId\":\"%d\",\"maxvlannum\":\"%d\",\"default_nat_lan_vid\":\"%d\","
                      "\"default_nat_wan_vid\":\"%d\"}\n",
-                     enabled, opMode, PORT_COUNT, wanPortId, MAX_VLAN_NUM, DEFAULT_NAT_LAN_VID,
+                     enabled, opMode, PORT_COUNT, wanSlot, MAX_VLAN_NUM, DEFAULT_NAT_LAN_VID,
                      DEFAULT_NAT_WAN_VID);
-    int entryCount = 0;
-    readIntItem(MIB_VLAN_TBL_NUM, &entryCount);
+    int entryCount = readIntItemOr(MIB_VLAN_TBL_NUM, 0);
 
-    if (entryCount != 0 && !appendSlots(&report, opMode, wanPortId, entryCount)) {
+    if (entryCount != 0 && !appendSlots(&report, opMode, wanSlot, entryCount)) {
         releaseReportText(&report);
         return -1;
     }
@@ -101,7 +101,7 @@ int getVlan8021Q_Config(void *conn, void *, void *replyTo)
         return -1;
     }
     if (entryCount == 0)
-        printf("len:%d,responseStr:%s\n", static_cast<int>(report.length), report.text);
+        printLine("len:%d,responseStr:%s", static_cast<int>(report.length), report.text);
     websGetCfgResponse(conn, replyTo, report.text);
     releaseReportText(&report);
     return 0;

@@ -1,18 +1,16 @@
-#include <stdio.h>
-
 #include "module/vlancfg.h"
+#include "platform/format_text.h"
 #include "platform/items.h"
 #include "platform/json_reply.h"
 #include "platform/store_access.h"
 
 int getVlanConfig(void *conn, void *, void *replyTo)
 {
-    char text[32] = {};
+    char text[32];
     cJSON *reply = cJSON_CreateObject();
     // An unreadable switch is reported as off.
-    int enabled = 0;
-    readIntItem(MIB_VLAN_ENABLED, &enabled);
-    snprintf(text, sizeof text, "%d", enabled);
+    int enabled = readIntItemOr(MIB_VLAN_ENABLED, 0);
+    formatText(text, sizeof text, "%d", enabled);
     bool complete =
         reply != nullptr && addJsonMember(reply, "vlanEnabled", cJSON_CreateString(text));
     return sendJsonReply(conn, replyTo, reply, complete);

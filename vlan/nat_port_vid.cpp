@@ -1,7 +1,6 @@
 #include "vlan/nat_port_vid.h"
 
-#include <stdio.h>
-
+#include "platform/format_text.h"
 #include "platform/items.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
@@ -10,13 +9,12 @@
 namespace
 {
 
-constexpr int ANY_FORWARD_RULE = -1;
 constexpr int OP_MODE_LAST_ENTRY_WINS = 0;
 
 // One first-match scan: the first entry that holds the mask, has the forwarding rule (unless any)
 // and, when untaggedOnly, does not tag the mask.
 struct Scan {
-    int forwardRule;
+    int8_t forwardRule;
     bool untaggedOnly;
 };
 
@@ -32,20 +30,20 @@ constexpr Scan WAN_SCANS[] = {
     {FORWARD_RULE_NAT, true},
 };
 
-bool matches(const VlanEntry &entry, uint32_t mask, const Scan &scan)
+bool matches(const VlanRecord &record, uint32_t mask, const Scan &scan)
 {
-    if ((entry.membermask & mask) == 0)
+    if ((membermaskOf(record) & mask) == 0)
         return false;
-    if (scan.forwardRule != ANY_FORWARD_RULE && entry.forwardRule != scan.forwardRule)
+    if (scan.forwardRule != ANY_FORWARD_RULE && forwardRuleOf(record) != scan.forwardRule)
         return false;
-    return !scan.untaggedOnly || (entry.taggedmask & mask) == 0;
+    return !scan.untaggedOnly || (taggedmaskOf(record) & mask) == 0;
 }
 
 // The store's answer is not checked: an entry it cannot hand over is judged by what the buffer
-// still holds, as the store leaves a failed read's buffer alone.
-void readEntry(int index, VlanEntry *entry)
+// then holds, the index as its forwarding rule and the rest of the entry read before it.
+void readEntry(int index, VlanRecord *record)
 {
-    readVlanEntry(index, entry);
+    readVlanEntry(index, record);
 }
 
 // Tries the scans in order, each reading the table afresh. The first scan that finds an entry
@@ -53,15 +51,16 @@ void readEntry(int index, VlanEntry *entry)
 // hands over to the next; after the last, fallback.
 template <size_t SCAN_COUNT>
 uint16_t firstMatchVid(const Scan (&scans)[SCAN_COUNT], uint32_t mask, int entryCount,
-                       uint16_t fallback, VlanEntry *entry)
+                       uint16_t fallback, VlanRecord *record)
 {
     for (const Scan &scan : scans) {
         for (int index = 1; index <= entryCount; ++index) {
-            readEntry(index, entry);
-            if (!matches(*entry, mask, scan))
+            readEntry(index, record);
+            if (!matches(*record, mask, scan))
                 continue;
-            if (entry->vid != 0)
-                return entry->vid;
+            uint16_t vid = vidOf(*record);
+            if (vid != 0)
+                return vid;
             break;
         }
     }
@@ -69,13 +68,13 @@ uint16_t firstMatchVid(const Scan (&scans)[SCAN_COUNT], uint32_t mask, int entry
 }
 
 // Mode 0: the last entry that holds the port decides, even with VLAN id 0 (then the default).
-uint16_t lastEntryVid(uint32_t mask, int entryCount, VlanEntry *entry)
+uint16_t lastEntryVid(uint32_t mask, int entryCount, VlanRecord *record)
 {
     uint16_t candidate = 0;
     for (int index = 1; index <= entryCount; ++index) {
-        readEntry(index, entry);
-        if ((entry->membermask & mask) != 0)
-            candidate = entry->vid;
+        readEntry(index, record);
+        if ((membermaskOf(*record) & mask) != 0)
+            candidate = vidOf(*record);
     }
     return candidate != 0 ? candidate : DEFAULT_NAT_LAN_VID;
 }
@@ -85,14 +84,12 @@ uint16_t lastEntryVid(uint32_t mask, int entryCount, VlanEntry *entry)
 void updateNatPortVid()
 {
     // Unreadable items count as mode 0 and an empty table.
-    int opMode = 0;
-    int entryCount = 0;
-    readIntItem(MIB_OP_MODE, &opMode);
-    readIntItem(MIB_VLAN_TBL_NUM, &entryCount);
-    printf("VLAN_TBL_NUM =%d\n", entryCount);
+    int opMode = readIntItemOr(MIB_OP_MODE, 0);
+    int entryCount = readIntItemOr(MIB_VLAN_TBL_NUM, 0);
+    printLine("VLAN_TBL_NUM =%d", entryCount);
 
     uint16_t slots[NAT_PORT_VID_SLOTS] = {};
-    VlanEntry entry = {};
+    VlanRecord record = {};
     int wanMask = getWanPortMask();
     int wanIndex = wanPortIndex(wanMask);
 
@@ -102,12 +99,12 @@ void updateNatPortVid()
             continue;
         slots[position] =
             opMode == OP_MODE_LAST_ENTRY_WINS
-                ? lastEntryVid(bit, entryCount, &entry)
-                : firstMatchVid(PORT_SCANS, bit, entryCount, DEFAULT_NAT_LAN_VID, &entry);
+                ? lastEntryVid(bit, entryCount, &record)
+                : firstMatchVid(PORT_SCANS, bit, entryCount, DEFAULT_NAT_LAN_VID, &record);
     }
     if (wanMask != 0)
         slots[wanIndex] = firstMatchVid(WAN_SCANS, static_cast<uint32_t>(wanMask), entryCount,
-                                        DEFAULT_NAT_WAN_VID, &entry);
+                                        DEFAULT_NAT_WAN_VID, &record);
     // A refused write leaves the old list; the setter has nothing better to offer.
     writeNatPortVids(slots);
 }

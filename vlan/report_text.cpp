@@ -1,9 +1,10 @@
 #include "vlan/report_text.h"
 
 #include <stdarg.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "platform/format_text.h"
 
 void startReportText(ReportText *report, char *buffer, size_t size)
 {
@@ -43,19 +44,15 @@ void appendReportText(ReportText *report, const char *format, ...)
         size_t room = report->capacity - report->length;
         va_list args;
         va_start(args, format);
-        int written = vsnprintf(report->text + report->length, room, format, args);
+        size_t written = formatTextV(report->text + report->length, room, format, args);
         va_end(args);
-        if (written < 0) {
-            report->outOfMemory = true;
-            return;
-        }
-        if (static_cast<size_t>(written) < room) {
-            report->length += static_cast<size_t>(written);
+        if (written < room) {
+            report->length += written;
             return;
         }
         // Drop the cut piece and retry with room for it and its terminating zero.
         report->text[report->length] = '\0';
-        if (!growReportText(report, report->length + static_cast<size_t>(written) + 1)) {
+        if (!growReportText(report, report->length + written + 1)) {
             report->outOfMemory = true;
             return;
         }

@@ -1,8 +1,8 @@
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #include "module/vlancfg.h"
+#include "platform/format_text.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/store_access.h"
@@ -20,19 +20,23 @@ constexpr int OP_MODE_WAN_IN_BRIDGES = 0;
 
 // The form numbers the forwarding kinds from 1; the table's forwardRule from 0.
 enum SlotForward { SLOT_FORWARD_NONE = 0, SLOT_FORWARD_NAT = 1, SLOT_FORWARD_BRIDGE = 2 };
-// PLACED: already in a tagged bridge entry, takes part in nothing more.
-enum SlotTag { SLOT_UNTAGGED = 0, SLOT_TAGGED = 1, SLOT_PLACED = -1 };
+// What "vlan_tag_%d" must convert to for a tagged slot.
+constexpr int FORM_TAGGED = 1;
 
 struct VlanSlot {
     int forward;
-    int tagged;
-    int vid; // as the form gave it; entries keep its low 16 bits
+    bool tagged;
+    bool placed; // already in a tagged bridge entry: takes part in nothing more
+    int vid;     // as the form gave it; entries keep its low 16 bits
 };
 
 enum SlotField { FIELD_ENABLE, FIELD_FORWARD, FIELD_TAG, FIELD_ID };
 
+// Longest stem, "vlan_forward_", and its terminating zero.
+constexpr size_t FIELD_STEM_SIZE = 14;
 // Request field names of slot N: the stem followed by N.
-constexpr const char *SLOT_FIELD_STEMS[] = {"Enable_", "vlan_forward_", "vlan_tag_", "vlan_id_"};
+constexpr char SLOT_FIELD_STEMS[][FIELD_STEM_SIZE] = {"Enable_", "vlan_forward_", "vlan_tag_",
+                                                      "vlan_id_"};
 constexpr size_t FIELD_NAME_SIZE = 32;
 
 struct SlotForm {
@@ -45,7 +49,7 @@ struct SlotForm {
 const char *slotField(void *request, SlotField field, int slot)
 {
     char name[FIELD_NAME_SIZE];
-    snprintf(name, sizeof name, "%s%d", SLOT_FIELD_STEMS[field], slot);
+    formatText(name, sizeof name, "%s%d", SLOT_FIELD_STEMS[field], slot);
     return websGetVar(request, name, "");
 }
 
@@ -74,8 +78,7 @@ void readSlots(void *request, int wanSlot, SlotForm *form)
             vlanSlot.forward = forward;
         if (vlanSlot.forward == SLOT_FORWARD_NAT)
             form->natMask |= portBit(slot - 1);
-        vlanSlot.tagged =
-            slotFieldValue(request, FIELD_TAG, slot) == SLOT_TAGGED ? SLOT_TAGGED : SLOT_UNTAGGED;
+        vlanSlot.tagged = slotFieldValue(request, FIELD_TAG, slot) == FORM_TAGGED;
         const char *vid = slotField(request, FIELD_ID, slot);
         if (vid[0] == '\0')
             continue;
@@ -85,24 +88,17 @@ void readSlots(void *request, int wanSlot, SlotForm *form)
     }
 }
 
-// One entry for every NAT slot, on slot W's VLAN id, tagged as slot W asks even when it is off.
-// False when the hardware NAT cannot be given that VLAN id.
-bool appendNatEntry(void *request, int wanSlot, const SlotForm &form)
+// One entry for every NAT slot, on slot W's VLAN id, tagged as slot W asks.
+void appendNatEntry(const SlotForm &form, bool tagged)
 {
-    bool tagged = slotFieldValue(request, FIELD_TAG, wanSlot) == SLOT_TAGGED;
-    if (form.natMask == 0)
-        return true;
     VlanEntry entry = {};
     entry.forwardRule = FORWARD_RULE_NAT;
     entry.vid = form.wanSlotVid;
     entry.membermask = form.natMask;
     entry.taggedmask = tagged ? form.natMask : 0;
-    if (!writeIntItem(MIB_HW_NAT_LAN_VID, entry.vid))
-        return false;
     // A refused append leaves the entry out; the table is rebuilt on the next apply.
     appendVlanEntry(entry);
-    printf("entry Id: %d  entry.membermask :%d \n", entry.vid, static_cast<int>(entry.membermask));
-    return true;
+    printLine("entry Id: %d  entry.membermask :%d ", entry.vid, static_cast<int>(entry.membermask));
 }
 
 // The tagged bridge slots sharing the leader's VLAN id (compared whole) become one entry.
@@ -111,13 +107,13 @@ void appendTaggedGroup(VlanSlot slots[PORT_COUNT], int leader, uint32_t wanBit)
     uint32_t mask = portBit(leader);
     for (int position = 0; position < PORT_COUNT; ++position) {
         VlanSlot &member = slots[position];
-        if (position == leader || member.forward != SLOT_FORWARD_BRIDGE ||
-            member.tagged != SLOT_TAGGED || member.vid != slots[leader].vid)
+        if (position == leader || member.forward != SLOT_FORWARD_BRIDGE || !member.tagged ||
+            member.placed || member.vid != slots[leader].vid)
             continue;
         mask |= portBit(position);
-        member.tagged = SLOT_PLACED;
+        member.placed = true;
     }
-    slots[leader].tagged = SLOT_PLACED;
+    slots[leader].placed = true;
     VlanEntry entry = {};
     entry.forwardRule = FORWARD_RULE_BRIDGE;
     entry.vid = low16(slots[leader].vid);
@@ -134,11 +130,11 @@ void appendBridgeEntries(VlanSlot slots[PORT_COUNT], uint32_t wanBit)
     untagged.forwardRule = FORWARD_RULE_BRIDGE;
     for (int position = 0; position < PORT_COUNT; ++position) {
         const VlanSlot &slot = slots[position];
-        if (slot.forward != SLOT_FORWARD_BRIDGE)
+        if (slot.forward != SLOT_FORWARD_BRIDGE || slot.placed)
             continue;
-        if (slot.tagged == SLOT_TAGGED) {
+        if (slot.tagged) {
             appendTaggedGroup(slots, position, wanBit);
-        } else if (slot.tagged == SLOT_UNTAGGED) {
+        } else {
             if (untagged.membermask == 0)
                 untagged.vid = low16(slot.vid);
             untagged.membermask |= portBit(position);
@@ -157,6 +153,7 @@ bool rebuildTable(void *request, int opMode, int wanIndex, int enabled)
     // Neither is checked: a refused write shows in the next report.
     deleteAllVlanEntries();
     writeIntItem(MIB_VLAN_ENABLED, enabled);
+    // The hardware NAT's LAN VLAN id: the default first, then that of the NAT entry if any.
     if (opMode == OP_MODE_WAN_IN_BRIDGES && !writeIntItem(MIB_HW_NAT_LAN_VID, DEFAULT_NAT_LAN_VID))
         return false;
 
@@ -164,8 +161,13 @@ bool rebuildTable(void *request, int opMode, int wanIndex, int enabled)
     SlotForm form;
     readSlots(request, wanSlot, &form);
     if (form.enabledCount != 0) {
-        if (!appendNatEntry(request, wanSlot, form))
-            return false;
+        // Slot W's tag decides the NAT entry's, even when slot W is off.
+        bool natTagged = slotFieldValue(request, FIELD_TAG, wanSlot) == FORM_TAGGED;
+        if (form.natMask != 0) {
+            if (!writeIntItem(MIB_HW_NAT_LAN_VID, form.wanSlotVid))
+                return false;
+            appendNatEntry(form, natTagged);
+        }
         bool wanInBridges = opMode == OP_MODE_WAN_IN_BRIDGES && wanIndex < PORT_COUNT;
         appendBridgeEntries(form.slots, wanInBridges ? portBit(wanIndex) : 0);
     }
@@ -178,8 +180,7 @@ bool rebuildTable(void *request, int opMode, int wanIndex, int enabled)
 int setVlan8021Q_Config(void *conn, void *request, void *replyTo)
 {
     // An unreadable operation mode counts as 0, as it does for the WAN port.
-    int opMode = 0;
-    readIntItem(MIB_OP_MODE, &opMode);
+    int opMode = readIntItemOr(MIB_OP_MODE, 0);
     int wanIndex = wanPortIndex(getWanPortMask());
     int addEffect = atoi(websGetVar(request, "addEffect", "0"));
     int enabled = atoi(websGetVar(request, "vlanEnabled", ""));

@@ -19,58 +19,50 @@ constexpr int OP_MODE_VLAN_CAPABLE = 0;
 // position 4 alone, untagged, bridged on VLAN id 2.
 constexpr VlanEntry DEFAULT_ENTRY = {FORWARD_RULE_BRIDGE, 2, 0, portBit(4), 0};
 
+// Each step gives the message of what failed, or null when it did not fail.
+
 // The switch is read first only to learn that the store can hand it over.
-bool writeSwitch(int enabled, const char **failure)
+const char *writeSwitch(int enabled)
 {
     int current = 0;
-    if (!readIntItem(MIB_VLAN_ENABLED, &current)) {
-        *failure = "Get VLAN enable error!";
-        return false;
-    }
-    if (!writeIntItem(MIB_VLAN_ENABLED, enabled)) {
-        *failure = "Set VLAN enable error!";
-        return false;
-    }
-    return true;
+    if (!readIntItem(MIB_VLAN_ENABLED, &current))
+        return "Get VLAN enable error!";
+    if (!writeIntItem(MIB_VLAN_ENABLED, enabled))
+        return "Set VLAN enable error!";
+    return nullptr;
 }
 
 // A single entry is taken as the user's own; anything else gives way to the default entry.
-bool settleTable(const char **failure)
+const char *settleTable()
 {
     int entryCount = 0;
-    if (!readIntItem(MIB_VLAN_TBL_NUM, &entryCount)) {
-        *failure = "Get VLAN table entry number error!";
-        return false;
-    }
+    if (!readIntItem(MIB_VLAN_TBL_NUM, &entryCount))
+        return "Get VLAN table entry number error!";
     if (entryCount == 1)
-        return true;
-    if (!deleteAllVlanEntries()) {
-        *failure = "Delete all table error!";
-        return false;
-    }
-    if (!appendVlanEntry(DEFAULT_ENTRY)) {
-        *failure = "Add VLAN table entry error!";
-        return false;
-    }
-    return true;
+        return nullptr;
+    if (!deleteAllVlanEntries())
+        return "Delete all table error!";
+    if (!appendVlanEntry(DEFAULT_ENTRY))
+        return "Add VLAN table entry error!";
+    return nullptr;
 }
 
 // Mode 0: the request decides. Nothing but the line changes when the field is empty.
-bool applyInVlanMode(const char *field, const char **failure)
+const char *applyInVlanMode(const char *field)
 {
     int enabled = 0;
     if (field[0] != '\0') {
         enabled = atoi(field);
-        if (!writeSwitch(enabled, failure))
-            return false;
+        if (const char *failure = writeSwitch(enabled))
+            return failure;
     }
     puts("set apmib_enabled ok!");
     if (enabled == 0)
-        return true;
-    if (!settleTable(failure))
-        return false;
+        return nullptr;
+    if (const char *failure = settleTable())
+        return failure;
     updateNatPortVid();
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -81,11 +73,9 @@ int setVlanConfig(void *conn, void *request, void *replyTo)
     if (!readIntItem(MIB_OP_MODE, &opMode))
         return reportSetterFailure("Get operation mode error!");
     const char *field = websGetVar(request, "vlanEnabled", "");
-    const char *failure = nullptr;
     // Outside mode 0 the switch goes off whatever the request asks.
-    bool applied = opMode == OP_MODE_VLAN_CAPABLE ? applyInVlanMode(field, &failure)
-                                                  : writeSwitch(0, &failure);
-    if (!applied)
+    const char *failure = opMode == OP_MODE_VLAN_CAPABLE ? applyInVlanMode(field) : writeSwitch(0);
+    if (failure != nullptr)
         return reportSetterFailure(failure);
     return commitAndRestart(conn, replyTo, opMode);
 }

@@ -1,5 +1,6 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <string>
 #include <vector>
@@ -252,18 +253,23 @@ TEST_F(GetVlan8021QConfigTest, EmptyTableClosesAtOnceAndPrintsTheReply)
 {
     struct {
         const char *name;
+        int opMode;
+        int enabled;
         std::vector<VlanEntry> table;
         bool countUnreadable;
-    } cases[] = {{"empty", {}, false}, {"unreadable count", {{1, 2, 0, ALL_PORTS, 0}}, true}};
+    } cases[] = {
+        {"empty", 2, 1, {}, false},
+        {"unreadable count", 2, 1, {{1, 2, 0, ALL_PORTS, 0}}, true},
+        {"the longest header, printed whole", INT_MIN, INT_MIN, {}, false},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         doubles::resetAll();
-        given(2, 1, c.table);
-        store().ints[MIB_VLAN_ENABLED] = 1;
+        given(c.opMode, c.enabled, c.table);
         if (c.countUnreadable)
             doubles::failStoreOp("get MIB_VLAN_TBL_NUM");
         const Outcome outcome = run();
-        const std::string expected = header(1, 2, 1) + "]";
+        const std::string expected = header(c.enabled, c.opMode, 1) + "]";
         EXPECT_EQ(outcome.result, 0);
         EXPECT_EQ(outcome.replies, std::vector<std::string>{expected});
         EXPECT_EQ(outcome.printed,

@@ -214,4 +214,63 @@ TEST(NatPortVidFailureTest, RunsToTheWriteWhateverTheStoreRefuses)
     }
 }
 
+// A failed table read leaves the request in the refresh's one record buffer: the entry's index
+// where its forwarding rule would be, the rest of the entry read before it. A scan judges that.
+struct FailedReadCase {
+    const char *name;
+    int opMode;
+    std::vector<Record> table;
+    int readsBefore; // table reads that succeed before the failing one, a read of entry 1
+    int wanVid;      // what slot 0 then gets
+};
+
+// Entry k holds the WAN port untagged with VLAN id 10 * k + 10 unless given otherwise; no entry
+// holds another port, so every other slot keeps its default.
+const FailedReadCase FAILED_READ_CASES[] = {
+    // Ports 1 to 16 read both entries once: 32 reads. Entry 1 then reads as a bridge entry with
+    // entry 2's VLAN id, which scan C takes before scan D could find entry 1's 20.
+    {"mode 0: at the start of scan C",
+     0,
+     {record(NAT, 20, WAN, 0), record(NAT, 30, WAN, 0)},
+     32,
+     30},
+    // Scans A and B read both entries for each port: 64 reads.
+    {"mode 2: at the start of scan C",
+     2,
+     {record(NAT, 20, WAN, 0), record(NAT, 30, WAN, 0)},
+     64,
+     30},
+    // Ports 1 to 16 read three entries, then scan C does: 51 reads. Entry 1 then reads as a bridge
+    // entry, which scan D passes over for entry 2.
+    {"mode 0: at the start of scan D",
+     0,
+     {record(NAT, 20, WAN, 0), record(NAT, 25, WAN, 0), record(NAT, 30, WAN, 0)},
+     51,
+     25},
+    {"mode 2: at the start of scan D",
+     2,
+     {record(NAT, 20, WAN, 0), record(NAT, 25, WAN, 0), record(NAT, 30, WAN, 0)},
+     99,
+     25},
+};
+
+TEST(NatPortVidFailedReadTest, AScanJudgesWhatTheFailedReadLeftInTheBuffer)
+{
+    for (const FailedReadCase &c : FAILED_READ_CASES) {
+        SCOPED_TRACE(c.name);
+        doubles::resetAll();
+        store().ints[MIB_OP_MODE] = c.opMode;
+        store().table = c.table;
+        doubles::failStoreOp("get MIB_VLAN_TBL", c.readsBefore);
+        updateNatPortVid();
+
+        // The failure fired where the case says: entry 1, after readsBefore reads.
+        const std::vector<std::string> reads = doubles::eventsStartingWith({"get MIB_VLAN_TBL["});
+        ASSERT_GT(reads.size(), static_cast<size_t>(c.readsBefore));
+        EXPECT_EQ(reads[c.readsBefore], "get MIB_VLAN_TBL[1] -> fail");
+        const std::vector<std::string> writes = {natPortVidWrite(c.opMode, {{0, c.wanVid}})};
+        EXPECT_EQ(doubles::eventsStartingWith({"set "}), writes);
+    }
+}
+
 } // namespace

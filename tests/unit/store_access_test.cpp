@@ -19,6 +19,21 @@ std::string hex(const VlanEntry &entry)
     return hexBytes(record.data(), record.size());
 }
 
+std::string hex(const VlanRecord &record)
+{
+    return hexBytes(record.bytes, VLAN_ENTRY_SIZE);
+}
+
+VlanRecord recordOf(const VlanEntry &entry)
+{
+    VlanRecord record;
+    encodeVlanEntry(entry, record.bytes);
+    return record;
+}
+
+// A buffer the caller used before: every byte set.
+const VlanEntry EARLIER = {0x77, 0x0102, 0x03, 0x11223344, 0x55667788};
+
 class StoreAccessTest : public ::testing::Test
 {
   protected:
@@ -51,38 +66,44 @@ TEST_F(StoreAccessTest, TableReadSendsTheIndexInByteZeroAndTheRestAsItStood)
         SCOPED_TRACE(c.index);
         doubles::clearEvents();
         store().tableReadRequests.clear();
-        VlanEntry entry = {0x77, 0x0102, 0x03, 0x11223344, 0x55667788};
-        ASSERT_TRUE(readVlanEntry(c.index, &entry));
+        VlanRecord record = recordOf(EARLIER);
+        ASSERT_TRUE(readVlanEntry(c.index, &record));
         EXPECT_EQ(doubles::events(), std::vector<std::string>{c.event});
         ASSERT_EQ(store().tableReadRequests.size(), 1u);
         EXPECT_EQ(hexBytes(store().tableReadRequests[0].data(), VLAN_ENTRY_SIZE), c.request);
-        EXPECT_EQ(hex(entry), hex(fromRecord(store().table[c.entry])));
+        EXPECT_EQ(hex(record), hex(fromRecord(store().table[c.entry])));
     }
 }
 
 TEST_F(StoreAccessTest, ANatEntryReadBackHoldsZeroWhereTheIndexWas)
 {
-    VlanEntry entry = {};
-    ASSERT_TRUE(readVlanEntry(2, &entry));
-    EXPECT_EQ(entry.forwardRule, FORWARD_RULE_NAT);
-    EXPECT_EQ(entry.vid, 200);
+    VlanRecord record = recordOf(EARLIER);
+    ASSERT_TRUE(readVlanEntry(2, &record));
+    EXPECT_EQ(forwardRuleOf(record), FORWARD_RULE_NAT);
+    EXPECT_EQ(vidOf(record), 200);
 }
 
-TEST_F(StoreAccessTest, FailedTableReadLeavesTheEntryAsItWas)
+// The store leaves a failed read's buffer alone, so it still holds the request: the index where
+// the forwarding rule goes, and everything else as the caller left it.
+TEST_F(StoreAccessTest, FailedTableReadLeavesTheRequestInTheBuffer)
 {
     struct {
         const char *name;
         int index;
         bool inject;
-    } cases[] = {{"refused by the store", 1, true}, {"past the last entry", 4, false}};
+        const char *left;
+    } cases[] = {
+        {"refused by the store", 1, true, "01 02 01 03 44 33 22 11 88 77 66 55"},
+        {"past the last entry", 4, false, "04 02 01 03 44 33 22 11 88 77 66 55"},
+        {"refused, index past 255", 258, true, "02 02 01 03 44 33 22 11 88 77 66 55"},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.inject)
             doubles::failStoreOp("get MIB_VLAN_TBL");
-        const VlanEntry before = {0x77, 0x0102, 0x03, 0x11223344, 0x55667788};
-        VlanEntry entry = before;
-        EXPECT_FALSE(readVlanEntry(c.index, &entry));
-        EXPECT_EQ(hex(entry), hex(before));
+        VlanRecord record = recordOf(EARLIER);
+        EXPECT_FALSE(readVlanEntry(c.index, &record));
+        EXPECT_EQ(hex(record), c.left);
     }
 }
 
@@ -103,7 +124,7 @@ TEST_F(StoreAccessTest, DeleteAllThenAppendsNumberTheEntriesInOrder)
     int count = -1;
     ASSERT_TRUE(readIntItem(MIB_VLAN_TBL_NUM, &count));
     EXPECT_EQ(count, 3);
-    VlanEntry third = {};
+    VlanRecord third = {};
     ASSERT_TRUE(readVlanEntry(3, &third));
     EXPECT_EQ(hex(third), hex(appended[2]));
 }

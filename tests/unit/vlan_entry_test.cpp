@@ -59,6 +59,17 @@ TEST_P(VlanEntryCodecTest, DecodesEveryField)
     EXPECT_EQ(decoded.taggedmask, entry.taggedmask);
 }
 
+TEST_P(VlanEntryCodecTest, ReadsEachFieldStraightFromTheBytes)
+{
+    VlanRecord record;
+    encodeVlanEntry(GetParam().entry, record.bytes);
+    const VlanEntry &entry = GetParam().entry;
+    EXPECT_EQ(forwardRuleOf(record), entry.forwardRule);
+    EXPECT_EQ(vidOf(record), entry.vid);
+    EXPECT_EQ(membermaskOf(record), entry.membermask);
+    EXPECT_EQ(taggedmaskOf(record), entry.taggedmask);
+}
+
 INSTANTIATE_TEST_SUITE_P(Records, VlanEntryCodecTest, ::testing::ValuesIn(CODEC_CASES),
                          [](const auto &info) { return std::string(info.param.name); });
 
