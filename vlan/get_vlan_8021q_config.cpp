@@ -3,9 +3,9 @@
 #include "module/vlancfg.h"
 #include "platform/host.h"
 #include "platform/items.h"
+#include "platform/nat_defaults.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
-#include "vlan/nat_defaults.h"
 #include "vlan/report_text.h"
 
 namespace

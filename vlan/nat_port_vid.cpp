@@ -3,9 +3,9 @@
 #include <stdio.h>
 
 #include "platform/items.h"
+#include "platform/nat_defaults.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
-#include "vlan/nat_defaults.h"
 
 namespace
 {

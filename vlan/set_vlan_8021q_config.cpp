@@ -5,10 +5,10 @@
 #include "module/vlancfg.h"
 #include "platform/host.h"
 #include "platform/items.h"
+#include "platform/nat_defaults.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
 #include "vlan/commit_and_restart.h"
-#include "vlan/nat_defaults.h"
 #include "vlan/nat_port_vid.h"
 
 namespace

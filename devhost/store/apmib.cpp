@@ -20,10 +20,6 @@ namespace devhost
 namespace
 {
 
-// The only commit type the module uses: the settings the web pages change, which here is all the
-// store holds.
-constexpr int COMMIT_WEB_SETTINGS = 4;
-
 struct Fault {
     char op; // 'g' get, 's' set, 'c' commit
     int id;

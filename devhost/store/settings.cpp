@@ -1,7 +1,7 @@
 #include "devhost/store/settings.h"
 
+#include "platform/nat_defaults.h"
 #include "platform/wan_port.h"
-#include "vlan/nat_defaults.h"
 
 namespace devhost
 {
