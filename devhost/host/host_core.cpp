@@ -51,9 +51,15 @@ void noteFault(HostExchange *exchange, int fault)
     ++exchange->faults[fault];
 }
 
+// By hand rather than strcmp, which a fuzzer's runtime intercepts and records at every call: a
+// request's field lookups are the bulk of a handler's calls.
 bool sameText(const char *a, const char *b)
 {
-    return strcmp(a, b) == 0;
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
 }
 
 // Copies text into a buffer of size bytes, cut to fit; false when it was cut.
