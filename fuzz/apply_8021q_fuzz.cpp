@@ -65,7 +65,7 @@ void checkReport()
     fuzz::Request none;
     FUZZ_CHECK(none.call(getVlan8021Q_Config) == 0);
     const HostExchange &answered = fuzz::exchange();
-    FUZZ_CHECK(answered.replyCount == 1 && answered.firstFault < 0);
+    FUZZ_CHECK(answered.replyCount == 1 && answered.faultCount == 0);
     FUZZ_CHECK(fuzz::isWellFormedReport(answered.replyText, answered.replyLength));
 }
 

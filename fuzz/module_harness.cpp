@@ -226,7 +226,7 @@ void checkSetterEnding(int result, bool (*expectedMessage)(const char *message))
 {
     const HostExchange &answered = exchange();
     FUZZ_CHECK(result == 0 || result == -1);
-    FUZZ_CHECK(answered.firstFault < 0);
+    FUZZ_CHECK(answered.faultCount == 0);
     if (result == 0) {
         FUZZ_CHECK(answered.replyCount == 1 && answered.replyKind == HOST_REPLY_SET);
         FUZZ_CHECK(strcmp(answered.setFirst, "30") == 0 &&

@@ -49,7 +49,7 @@ void checkReport(int result)
     const bool tableReadFailed = fuzz::refusedTableReads() > 0;
     FUZZ_CHECK(result == 0 || result == -1);
     FUZZ_CHECK(result == (tableReadFailed ? -1 : 0));
-    FUZZ_CHECK(answered.firstFault < 0);
+    FUZZ_CHECK(answered.faultCount == 0);
     if (result == 0) {
         FUZZ_CHECK(answered.replyCount == 1);
         FUZZ_CHECK(fuzz::isWellFormedReport(answered.replyText, answered.replyLength));

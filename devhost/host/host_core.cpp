@@ -46,9 +46,9 @@ void tell(int kind, const char *name, const char *text, const char *second, bool
 
 void noteFault(HostExchange *exchange, int fault)
 {
-    if (exchange->firstFault < 0)
-        exchange->firstFault = fault;
-    ++exchange->faults[fault];
+    if (exchange->faultCount < HOST_FAULTS_KEPT)
+        exchange->faults[exchange->faultCount] = fault;
+    ++exchange->faultCount;
 }
 
 // By hand rather than strcmp, which a fuzzer's runtime intercepts and records at every call: a
@@ -166,8 +166,7 @@ void hostExchangeInit(HostExchange *exchange, const HostField *fields, int count
     exchange->setFirst[0] = '\0';
     exchange->setSecond[0] = '\0';
     exchange->messageCount = 0;
-    memset(exchange->faults, 0, sizeof exchange->faults);
-    exchange->firstFault = -1;
+    exchange->faultCount = 0;
     exchange->result = 0;
 }
 
