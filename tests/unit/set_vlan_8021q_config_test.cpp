@@ -81,64 +81,12 @@ FormSlot nat(int n, const char *tag, const char *id)
     return {n, "1", "1", tag, id};
 }
 
-struct ApplyCase {
-    const char *name = "";
-    int opMode = 0;
-    Fields fields;
-    Events writes; // store writes, commit, process calls and the reply or message, in order
-    int result = 0;
-    const char *failingOp = "";
-    int failSkip = 0;
-    std::string printed;
-    std::vector<Record> table = {}; // before the request
-
-    // The store refuses failingOp and the setter goes on.
-    ApplyCase despiteRefused(const char *op) const
-    {
-        ApplyCase c = *this;
-        c.failingOp = op;
-        return c;
-    }
-    // The refused call comes after skip such calls have passed.
-    ApplyCase skipping(int skip) const
-    {
-        ApplyCase c = *this;
-        c.failSkip = skip;
-        return c;
-    }
-    ApplyCase printing(std::string lines) const
-    {
-        ApplyCase c = *this;
-        c.printed = std::move(lines);
-        return c;
-    }
-    ApplyCase over(std::vector<Record> before) const
-    {
-        ApplyCase c = *this;
-        c.table = std::move(before);
-        return c;
-    }
+// events: the store writes, commit, process calls and the reply or message, in order.
+struct ApplyCase : apply::SetterCase<ApplyCase> {
 };
 
-// A form the setter carries through to the reply.
-ApplyCase applied(const char *name, int opMode, Fields fields, Events writes)
-{
-    ApplyCase c;
-    c.name = name;
-    c.opMode = opMode;
-    c.fields = std::move(fields);
-    c.writes = std::move(writes);
-    return c;
-}
-
-// A form the setter gives up on with its message and -1, the store refusing failingOp.
-ApplyCase refused(const char *name, int opMode, Fields fields, const char *failingOp, Events writes)
-{
-    ApplyCase c = applied(name, opMode, std::move(fields), std::move(writes));
-    c.result = -1;
-    c.failingOp = failingOp;
-    return c;
-}
+constexpr auto applied = &apply::applied<ApplyCase>;
+constexpr auto refused = &apply::refused<ApplyCase>;
 
 std::map<int, int> allPorts(int vid)
 {
@@ -363,7 +311,7 @@ TEST_P(SetVlan8021QCaseTest, RebuildsTheTableFromTheForm)
     int result = 0;
     const std::string printed = apply(c.opMode, c.fields, &result);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(apply::writesAndEnding(), c.writes);
+    EXPECT_EQ(apply::writesAndEnding(), c.events);
     EXPECT_EQ(printed, c.printed);
 }
 

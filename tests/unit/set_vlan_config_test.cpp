@@ -32,64 +32,25 @@ const char *const LINE = "set apmib_enabled ok!\n";
 
 enum TableAfter { TABLE_UNCHANGED, TABLE_DEFAULT_ONLY, TABLE_EMPTY };
 
-struct SwitchCase {
-    const char *name = "";
-    int opMode = 0;
-    Fields fields;
-    Events events; // the whole conversation but the refresh's table reads
-    int result = 0;
-    const char *failingOp = "";
-    std::vector<Record> table = THREE_ENTRIES;
+// events: the whole conversation but the refresh's table reads.
+struct SwitchCase : apply::SetterCase<SwitchCase> {
     std::optional<int> countOverride;
-    std::string printed;
     TableAfter tableAfter = TABLE_UNCHANGED;
 
-    // The table in the store before the request, when not THREE_ENTRIES.
-    SwitchCase over(std::vector<Record> before) const
+    // Most requests meet a table of three entries.
+    static SwitchCase start()
     {
-        SwitchCase c = *this;
-        c.table = std::move(before);
+        SwitchCase c;
+        c.table = THREE_ENTRIES;
         return c;
     }
-    SwitchCase countingAs(int count) const
-    {
-        SwitchCase c = *this;
-        c.countOverride = count;
-        return c;
-    }
-    SwitchCase printing(std::string lines) const
-    {
-        SwitchCase c = *this;
-        c.printed = std::move(lines);
-        return c;
-    }
-    SwitchCase leaving(TableAfter after) const
-    {
-        SwitchCase c = *this;
-        c.tableAfter = after;
-        return c;
-    }
+    SwitchCase countingAs(int count) const { return with(&SwitchCase::countOverride, count); }
+    SwitchCase leaving(TableAfter after) const { return with(&SwitchCase::tableAfter, after); }
 };
 
-// A request the setter carries through to the reply.
-SwitchCase applied(const char *name, int opMode, Fields fields, Events events)
-{
-    SwitchCase c;
-    c.name = name;
-    c.opMode = opMode;
-    c.fields = std::move(fields);
-    c.events = std::move(events);
-    return c;
-}
-
-// A request the setter gives up on with its message and -1, the store refusing failingOp.
-SwitchCase refused(const char *name, int opMode, const char *failingOp, Events events)
-{
-    SwitchCase c = applied(name, opMode, {{"vlanEnabled", "1"}}, std::move(events));
-    c.result = -1;
-    c.failingOp = failingOp;
-    return c;
-}
+constexpr auto applied = &apply::applied<SwitchCase>;
+constexpr auto refused = &apply::refused<SwitchCase>;
+const Fields SWITCH_ON = {{"vlanEnabled", "1"}};
 
 Events tail(int word)
 {
@@ -172,32 +133,32 @@ const SwitchCase SWITCH_CASES[] = {
         .leaving(TABLE_DEFAULT_ONLY),
 
     // Every failure: the message, -1, no commit, no child, no reply.
-    refused("unreadable mode: the field is not even fetched", 0, "get MIB_OP_MODE",
+    refused("unreadable mode: the field is not even fetched", 0, SWITCH_ON, "get MIB_OP_MODE",
             {"get MIB_OP_MODE -> fail", "ERR_MSG Get operation mode error!"}),
-    refused("mode 0: unreadable switch", 0, "get MIB_VLAN_ENABLED",
+    refused("mode 0: unreadable switch", 0, SWITCH_ON, "get MIB_VLAN_ENABLED",
             concat({START, {"get MIB_VLAN_ENABLED -> fail", "ERR_MSG Get VLAN enable error!"}})),
-    refused("mode 1: unreadable switch", 1, "get MIB_VLAN_ENABLED",
+    refused("mode 1: unreadable switch", 1, SWITCH_ON, "get MIB_VLAN_ENABLED",
             concat({START, {"get MIB_VLAN_ENABLED -> fail", "ERR_MSG Get VLAN enable error!"}})),
-    refused("mode 0: refused switch", 0, "set MIB_VLAN_ENABLED",
+    refused("mode 0: refused switch", 0, SWITCH_ON, "set MIB_VLAN_ENABLED",
             concat({START,
                     {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1 -> fail",
                      "ERR_MSG Set VLAN enable error!"}})),
-    refused("mode 2: refused switch", 2, "set MIB_VLAN_ENABLED",
+    refused("mode 2: refused switch", 2, SWITCH_ON, "set MIB_VLAN_ENABLED",
             concat({START,
                     {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0 -> fail",
                      "ERR_MSG Set VLAN enable error!"}})),
     refused(
-        "unreadable count", 0, "get MIB_VLAN_TBL_NUM",
+        "unreadable count", 0, SWITCH_ON, "get MIB_VLAN_TBL_NUM",
         concat({START,
                 {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM -> fail",
                  "ERR_MSG Get VLAN table entry number error!"}}))
         .printing(LINE),
-    refused("refused delete-all", 0, "set MIB_VLAN_TBL_DELALL",
+    refused("refused delete-all", 0, SWITCH_ON, "set MIB_VLAN_TBL_DELALL",
             concat({START,
                     {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM",
                      "set MIB_VLAN_TBL_DELALL -> fail", "ERR_MSG Delete all table error!"}}))
         .printing(LINE),
-    refused("refused default entry leaves the table empty", 0, "set MIB_VLAN_TBL_ADD",
+    refused("refused default entry leaves the table empty", 0, SWITCH_ON, "set MIB_VLAN_TBL_ADD",
             concat({START,
                     {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM",
                      "set MIB_VLAN_TBL_DELALL",
@@ -205,7 +166,7 @@ const SwitchCase SWITCH_CASES[] = {
                      "ERR_MSG Add VLAN table entry error!"}}))
         .printing(LINE)
         .leaving(TABLE_EMPTY),
-    refused("refused operation-mode word after a refresh", 0, "set MIB_VLAN_OPMODE",
+    refused("refused operation-mode word after a refresh", 0, SWITCH_ON, "set MIB_VLAN_OPMODE",
             concat({START,
                     {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
                     refresh(SINGLE_ENTRY_LIST),
