@@ -1,7 +1,9 @@
 // The host web-configuration framework (libtavolib.so), as the module calls it.
 #pragma once
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 typedef int (*HookHandler)(void *conn, void *request, void *replyTo);
 
@@ -15,4 +17,6 @@ int websSetCfgResponse(void *conn, void *replyTo, const char *first, const char 
 int ERR_MSG(const char *message);
 int run_init_script(const char *which);
 
+#ifdef __cplusplus
 } // extern "C"
+#endif

@@ -16,6 +16,9 @@ enum : int {
     MIB_VLAN_TBL_DELALL = 265562,
 };
 
+// apmib_update_web's type for the settings the web pages change: the only commit the module makes.
+constexpr int COMMIT_WEB_SETTINGS = 4;
+
 // Integer items are 4 bytes in the machine's byte order.
 constexpr int INT_ITEM_SIZE = 4;
 constexpr int VLAN_ENTRY_SIZE = 12;

@@ -2,12 +2,6 @@
 
 #include "platform/store.h"
 
-namespace
-{
-// The only commit type the module uses: the settings the web pages change.
-constexpr int COMMIT_WEB_SETTINGS = 4;
-} // namespace
-
 int readIntItemOr(int id, int otherwise)
 {
     int value = otherwise;

@@ -4,9 +4,10 @@
 #include "platform/format_text.h"
 #include "platform/host.h"
 #include "platform/items.h"
+#include "platform/nat_defaults.h"
+#include "platform/op_modes.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
-#include "vlan/nat_defaults.h"
 #include "vlan/report_text.h"
 
 namespace
@@ -25,10 +26,10 @@ struct ForwardText {
 
 // How the page names an entry's forwarding; an operation mode with no row gets the empty text.
 constexpr ForwardText FORWARD_TEXTS[] = {
-    {0, FORWARD_RULE_NAT, "NAT"},
-    {0, FORWARD_RULE_BRIDGE, "Bridge"},
-    {0, ANY_FORWARD_RULE, "Unknown"},
-    {1, ANY_FORWARD_RULE, "Bridge"},
+    {OP_MODE_GATEWAY, FORWARD_RULE_NAT, "NAT"},
+    {OP_MODE_GATEWAY, FORWARD_RULE_BRIDGE, "Bridge"},
+    {OP_MODE_GATEWAY, ANY_FORWARD_RULE, "Unknown"},
+    {OP_MODE_BRIDGE, ANY_FORWARD_RULE, "Bridge"},
 };
 
 const char *forwardText(int opMode, int forwardRule)
@@ -53,7 +54,8 @@ bool appendSlots(ReportText *report, int opMode, int wanSlot, int entryCount)
             int forwardRule = forwardRuleOf(record);
             // The apply adds the WAN port to every bridge entry after the NAT entry, so in
             // mode 0 the WAN slot shows only what precedes the first bridge entry.
-            if (opMode == 0 && forwardRule == FORWARD_RULE_BRIDGE && slot == wanSlot) {
+            if (opMode == OP_MODE_GATEWAY && forwardRule == FORWARD_RULE_BRIDGE &&
+                slot == wanSlot) {
                 wanStop = true;
                 continue;
             }

@@ -2,14 +2,13 @@
 
 #include "platform/format_text.h"
 #include "platform/items.h"
+#include "platform/nat_defaults.h"
+#include "platform/op_modes.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
-#include "vlan/nat_defaults.h"
 
 namespace
 {
-
-constexpr int OP_MODE_LAST_ENTRY_WINS = 0;
 
 // One first-match scan: the first entry that holds the mask, has the forwarding rule (unless any)
 // and, when untaggedOnly, does not tag the mask.
@@ -97,10 +96,9 @@ void updateNatPortVid()
         uint32_t bit = portBit(position);
         if (bit == static_cast<uint32_t>(wanMask))
             continue;
-        slots[position] =
-            opMode == OP_MODE_LAST_ENTRY_WINS
-                ? lastEntryVid(bit, entryCount, &record)
-                : firstMatchVid(PORT_SCANS, bit, entryCount, DEFAULT_NAT_LAN_VID, &record);
+        slots[position] = opMode == OP_MODE_GATEWAY ? lastEntryVid(bit, entryCount, &record)
+                                                    : firstMatchVid(PORT_SCANS, bit, entryCount,
+                                                                    DEFAULT_NAT_LAN_VID, &record);
     }
     if (wanMask != 0)
         slots[wanIndex] = firstMatchVid(WAN_SCANS, static_cast<uint32_t>(wanMask), entryCount,

@@ -5,18 +5,15 @@
 #include "platform/format_text.h"
 #include "platform/host.h"
 #include "platform/items.h"
+#include "platform/nat_defaults.h"
+#include "platform/op_modes.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
 #include "vlan/commit_and_restart.h"
-#include "vlan/nat_defaults.h"
 #include "vlan/nat_port_vid.h"
 
 namespace
 {
-
-// In this operation mode the WAN port joins every bridge VLAN and the hardware NAT LAN VLAN id
-// starts from its default.
-constexpr int OP_MODE_WAN_IN_BRIDGES = 0;
 
 // The form numbers the forwarding kinds from 1; the table's forwardRule from 0.
 enum SlotForward { SLOT_FORWARD_NONE = 0, SLOT_FORWARD_NAT = 1, SLOT_FORWARD_BRIDGE = 2 };
@@ -154,7 +151,7 @@ bool rebuildTable(void *request, int opMode, int wanIndex, int enabled)
     deleteAllVlanEntries();
     writeIntItem(MIB_VLAN_ENABLED, enabled);
     // The hardware NAT's LAN VLAN id: the default first, then that of the NAT entry if any.
-    if (opMode == OP_MODE_WAN_IN_BRIDGES && !writeIntItem(MIB_HW_NAT_LAN_VID, DEFAULT_NAT_LAN_VID))
+    if (opMode == OP_MODE_GATEWAY && !writeIntItem(MIB_HW_NAT_LAN_VID, DEFAULT_NAT_LAN_VID))
         return false;
 
     int wanSlot = wanIndex + 1;
@@ -168,7 +165,7 @@ bool rebuildTable(void *request, int opMode, int wanIndex, int enabled)
                 return false;
             appendNatEntry(form, natTagged);
         }
-        bool wanInBridges = opMode == OP_MODE_WAN_IN_BRIDGES && wanIndex < PORT_COUNT;
+        bool wanInBridges = opMode == OP_MODE_GATEWAY && wanIndex < PORT_COUNT;
         appendBridgeEntries(form.slots, wanInBridges ? portBit(wanIndex) : 0);
     }
     updateNatPortVid();

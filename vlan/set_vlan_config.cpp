@@ -4,6 +4,7 @@
 #include "module/vlancfg.h"
 #include "platform/host.h"
 #include "platform/items.h"
+#include "platform/op_modes.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
 #include "vlan/commit_and_restart.h"
@@ -11,9 +12,6 @@
 
 namespace
 {
-
-// VLAN support can be switched on only in this operation mode.
-constexpr int OP_MODE_VLAN_CAPABLE = 0;
 
 // Seeded when VLAN support is switched on over a table that is not a single entry: port
 // position 4 alone, untagged, bridged on VLAN id 2.
@@ -74,7 +72,7 @@ int setVlanConfig(void *conn, void *request, void *replyTo)
         return reportSetterFailure("Get operation mode error!");
     const char *field = websGetVar(request, "vlanEnabled", "");
     // Outside mode 0 the switch goes off whatever the request asks.
-    const char *failure = opMode == OP_MODE_VLAN_CAPABLE ? applyInVlanMode(field) : writeSwitch(0);
+    const char *failure = opMode == OP_MODE_GATEWAY ? applyInVlanMode(field) : writeSwitch(0);
     if (failure != nullptr)
         return reportSetterFailure(failure);
     return commitAndRestart(conn, replyTo, opMode);

@@ -9,6 +9,7 @@
 #include "tests/doubles/os_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
+#include "tests/unit/apply_support.h"
 #include "vlan/commit_and_restart.h"
 
 namespace
@@ -17,7 +18,6 @@ namespace
 using doubles::events;
 using doubles::host;
 using doubles::os;
-using doubles::store;
 
 class CommitAndRestartTest : public ::testing::Test
 {
@@ -42,21 +42,33 @@ struct WordCase {
 // Bit value 4 is ORed in; every other bit of the mode stays.
 const WordCase WORD_CASES[] = {{0, 4}, {1, 5}, {2, 6}, {4, 4}, {-1, -1}};
 
-TEST_F(CommitAndRestartTest, WritesTheModeWithBit4ThenCommitsForksAndReplies)
+void PrintTo(const WordCase &c, std::ostream *out)
 {
-    for (const WordCase &c : WORD_CASES) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.opMode);
-        SetUp();
-        store().ints[MIB_OP_MODE] = 77; // the word comes from the argument, never from the store
-        EXPECT_EQ(run(c.opMode), 0);
-        const std::vector<std::string> expected = {"set MIB_VLAN_OPMODE " + std::to_string(c.word),
-                                                   "commit 4", "fork",
-                                                   "websSetCfgResponse 30 reserv"};
-        EXPECT_EQ(events(), expected);
-        EXPECT_EQ(store().ints[MIB_VLAN_OPMODE], c.word);
-        EXPECT_EQ(store().commits, std::vector<int>{4});
-    }
+    *out << "mode " << c.opMode;
 }
+
+class CommitWordTest : public CommitAndRestartTest, public ::testing::WithParamInterface<WordCase>
+{
+};
+
+TEST_P(CommitWordTest, WritesTheModeWithBit4ThenCommitsForksAndReplies)
+{
+    const WordCase &c = GetParam();
+    storeSetInt(MIB_OP_MODE, 77); // the word comes from the argument, never from the store
+    EXPECT_EQ(run(c.opMode), 0);
+    const std::vector<std::string> expected = {"set MIB_VLAN_OPMODE " + std::to_string(c.word),
+                                               "commit 4", "fork", "websSetCfgResponse 30 reserv"};
+    EXPECT_EQ(events(), expected);
+    EXPECT_EQ(storeInt(MIB_VLAN_OPMODE), c.word);
+    EXPECT_EQ(doubles::commits(), std::vector<int>{4});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CommitWordTest, ::testing::ValuesIn(WORD_CASES),
+                         [](const testing::TestParamInfo<WordCase> &info) {
+                             const int mode = info.param.opMode;
+                             return (mode < 0 ? "Minus" : "") +
+                                    std::to_string(mode < 0 ? -mode : mode);
+                         });
 
 struct TailCase {
     const char *name;
@@ -94,20 +106,31 @@ const TailCase TAIL_CASES[] = {
      {"Set VLAN OPMODE error!"}},
 };
 
-TEST_F(CommitAndRestartTest, EndsAsTheHostExpects)
+void PrintTo(const TailCase &c, std::ostream *out)
 {
-    for (const TailCase &c : TAIL_CASES) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        os().forkResult = c.forkResult;
-        if (*c.failingOp != '\0')
-            doubles::failStoreOp(c.failingOp);
-        EXPECT_EQ(run(2), c.result);
-        EXPECT_EQ(events(), c.events);
-        EXPECT_EQ(host().messages, c.messages);
-        EXPECT_EQ(host().runInitScriptCalls, 0);
-    }
+    *out << c.name;
 }
+
+class CommitTailTest : public CommitAndRestartTest, public ::testing::WithParamInterface<TailCase>
+{
+};
+
+TEST_P(CommitTailTest, EndsAsTheHostExpects)
+{
+    const TailCase &c = GetParam();
+    os().forkResult = c.forkResult;
+    if (*c.failingOp != '\0')
+        doubles::failStoreOp(c.failingOp);
+    EXPECT_EQ(run(2), c.result);
+    EXPECT_EQ(events(), c.events);
+    EXPECT_EQ(host().messages, c.messages);
+    EXPECT_EQ(doubles::runInitScriptCalls(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, CommitTailTest, ::testing::ValuesIn(TAIL_CASES),
+                         [](const testing::TestParamInfo<TailCase> &info) {
+                             return apply::testName(info.param.name);
+                         });
 
 // The child sleeps, restarts every service and ends with _exit(1): no reply from it, and no
 // return into the host's request handling.

@@ -22,7 +22,6 @@ using apply::concat;
 using apply::natPortVidWrite;
 using apply::record;
 using doubles::Record;
-using doubles::store;
 using report::disabled;
 using report::member;
 using Events = std::vector<std::string>;
@@ -82,17 +81,12 @@ FormSlot nat(int n, const char *tag, const char *id)
     return {n, "1", "1", tag, id};
 }
 
-struct ApplyCase {
-    const char *name;
-    int opMode;
-    Fields fields;
-    const char *failingOp;
-    int failSkip;
-    Events writes; // store writes, commit, process calls and the reply or message, in order
-    std::string printed;
-    int result;
-    std::vector<Record> table = {}; // before the request
+// events: the store writes, commit, process calls and the reply or message, in order.
+struct ApplyCase : apply::SetterCase<ApplyCase> {
 };
+
+constexpr auto applied = &apply::applied<ApplyCase>;
+constexpr auto refused = &apply::refused<ApplyCase>;
 
 std::map<int, int> allPorts(int vid)
 {
@@ -103,183 +97,180 @@ std::map<int, int> allPorts(int vid)
 }
 
 const ApplyCase APPLY_CASES[] = {
-    {"mode 0: tagged slots 2 and 3 on vid 100 give one entry, both masks 7", 0,
-     form({taggedBridge(2, "100"), taggedBridge(3, "100")}), "", 0,
-     concat({REBUILD_MODE_0,
-             {add("01 64 00 00 07 00 00 00 07 00 00 00"), natPortVidWrite(0, {{1, 100}, {2, 100}})},
-             tail(4)}),
-     "VLAN_TBL_NUM =1\n", 0},
-    {"slot 2 tagged and slot 3 untagged on vid 100: two entries", 0,
-     form({taggedBridge(2, "100"), untaggedBridge(3, "100")}), "", 0,
-     concat(
-         {REBUILD_MODE_0,
-          {add("01 64 00 00 03 00 00 00 03 00 00 00"), add("01 64 00 00 05 00 00 00 00 00 00 00"),
-           natPortVidWrite(0, {{0, 100}, {1, 100}, {2, 100}})},
-          tail(4)}),
-     "VLAN_TBL_NUM =2\n", 0},
-    {"mode 0: untagged slots 4 and 5 on the lower slot's vid 30, mask 0x19", 0,
-     form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}), "", 0,
-     concat({REBUILD_MODE_0,
-             {add("01 1e 00 00 19 00 00 00 00 00 00 00"),
-              natPortVidWrite(0, {{0, 30}, {3, 30}, {4, 30}})},
-             tail(4)}),
-     "VLAN_TBL_NUM =1\n", 0},
-    {"mode 2: untagged slots 4 and 5, mask 0x18, no preset, no WAN bit", 2,
-     form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}), "", 0,
-     concat({REBUILD,
-             {add("01 1e 00 00 18 00 00 00 00 00 00 00"), natPortVidWrite(2, {{3, 30}, {4, 30}})},
-             tail(6)}),
-     "VLAN_TBL_NUM =1\n", 0},
-    {"NAT slots share slot W's vid and tagging", 0, form({nat(1, "0", "10"), nat(2, "1", "20")}),
-     "", 0,
-     concat({REBUILD_MODE_0,
-             {"set MIB_HW_NAT_LAN_VID 10", add("00 0a 00 00 03 00 00 00 00 00 00 00"),
-              natPortVidWrite(0, {{0, 10}, {1, 10}})},
-             tail(4)}),
-     "entry Id: 10  entry.membermask :3 \nVLAN_TBL_NUM =1\n", 0},
-    {"slot W off still decides the NAT tagging, and gives vid 0", 0,
-     form({{1, "0", nullptr, "1", nullptr}, nat(2, "0", "20")}), "", 0,
-     concat({REBUILD_MODE_0,
-             {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 02 00 00 00 02 00 00 00"),
-              natPortVidWrite(0)},
-             tail(4)}),
-     "entry Id: 0  entry.membermask :2 \nVLAN_TBL_NUM =1\n", 0},
-    {"Enable 2 on slot W: in no entry, but its vid is the NAT vid", 0,
-     form({{1, "2", "1", "0", "55"}, nat(2, "0", "20")}), "", 0,
-     concat({REBUILD_MODE_0,
-             {"set MIB_HW_NAT_LAN_VID 55", add("00 37 00 00 02 00 00 00 00 00 00 00"),
-              natPortVidWrite(0, {{1, 55}})},
-             tail(4)}),
-     "entry Id: 55  entry.membermask :2 \nVLAN_TBL_NUM =1\n", 0},
-    {"Enable 2 alone: a slot on, but no entry", 0, form({{5, "2", "2", "0", "60"}}), "", 0,
-     concat({REBUILD_MODE_0, {natPortVidWrite(0)}, tail(4)}), "VLAN_TBL_NUM =0\n", 0},
-    {"forwarding value 3: the slot lands in no entry", 0,
-     form({{4, "1", "3", "1", "50"}, untaggedBridge(5, "60")}), "", 0,
-     concat({REBUILD_MODE_0,
-             {add("01 3c 00 00 11 00 00 00 00 00 00 00"), natPortVidWrite(0, {{0, 60}, {4, 60}})},
-             tail(4)}),
-     "VLAN_TBL_NUM =1\n", 0},
-    {"mode 1: W of 18, NAT vid 0 untagged, no WAN bit in bridges", 1,
-     form({nat(1, "1", "10"), nat(2, "0", "20"), taggedBridge(3, "100")}), "", 0,
-     concat({REBUILD,
-             {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 03 00 00 00 00 00 00 00"),
-              add("01 64 00 00 04 00 00 00 04 00 00 00"), natPortVidWrite(1, {{2, 100}})},
-             tail(5)}),
-     "entry Id: 0  entry.membermask :3 \nVLAN_TBL_NUM =2\n", 0},
-    {"mode 1: vlan_tag_18 tags the NAT entry", 1,
-     form({nat(1, "0", "10")}, {{"vlanEnabled", "1"}, {"vlan_tag_18", "1"}}), "", 0,
-     concat({REBUILD,
-             {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 01 00 00 00 01 00 00 00"),
-              natPortVidWrite(1)},
-             tail(5)}),
-     "entry Id: 0  entry.membermask :1 \nVLAN_TBL_NUM =1\n", 0},
-    {"vids 1 and 65537 make two groups, both stored as vid 1", 0,
-     form({taggedBridge(2, "1"), taggedBridge(3, "65537")}), "", 0,
-     concat({REBUILD_MODE_0,
-             {add("01 01 00 00 03 00 00 00 03 00 00 00"),
-              add("01 01 00 00 05 00 00 00 05 00 00 00"), natPortVidWrite(0, {{1, 1}, {2, 1}})},
-             tail(4)}),
-     "VLAN_TBL_NUM =2\n", 0},
-    {"vid -1 is stored and written as 65535", 0, form({nat(1, "0", "-1"), untaggedBridge(4, "-1")}),
-     "", 0,
-     concat({REBUILD_MODE_0,
-             {"set MIB_HW_NAT_LAN_VID 65535", add("00 ff ff 00 01 00 00 00 00 00 00 00"),
-              add("01 ff ff 00 09 00 00 00 00 00 00 00"),
-              natPortVidWrite(0, {{0, 65535}, {3, 65535}})},
-             tail(4)}),
-     "entry Id: 65535  entry.membermask :1 \nVLAN_TBL_NUM =2\n", 0},
-    {"one vid in NAT, tagged and untagged slots: three entries", 0,
-     form({nat(1, "0", "100"), taggedBridge(2, "100"), untaggedBridge(3, "100")}), "", 0,
-     concat(
-         {REBUILD_MODE_0,
-          {"set MIB_HW_NAT_LAN_VID 100", add("00 64 00 00 01 00 00 00 00 00 00 00"),
-           add("01 64 00 00 03 00 00 00 03 00 00 00"), add("01 64 00 00 05 00 00 00 00 00 00 00"),
-           natPortVidWrite(0, {{0, 100}, {1, 100}, {2, 100}})},
-          tail(4)}),
-     "entry Id: 100  entry.membermask :1 \nVLAN_TBL_NUM =3\n", 0},
-    {"an empty vlan_id is vid 0", 0, form({untaggedBridge(4, "")}), "", 0,
-     concat({REBUILD_MODE_0,
-             {add("01 00 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0)},
-             tail(4)}),
-     "VLAN_TBL_NUM =1\n", 0},
-    {"vlan_id 0 is the same", 0, form({untaggedBridge(4, "0")}), "", 0,
-     concat({REBUILD_MODE_0,
-             {add("01 00 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0)},
-             tail(4)}),
-     "VLAN_TBL_NUM =1\n", 0},
-    {"seventeen tagged slots on one vid: one entry on every port", 0,
-     form({taggedBridge(1, "100"), taggedBridge(2, "100"), taggedBridge(3, "100"),
-           taggedBridge(4, "100"), taggedBridge(5, "100"), taggedBridge(6, "100"),
-           taggedBridge(7, "100"), taggedBridge(8, "100"), taggedBridge(9, "100"),
-           taggedBridge(10, "100"), taggedBridge(11, "100"), taggedBridge(12, "100"),
-           taggedBridge(13, "100"), taggedBridge(14, "100"), taggedBridge(15, "100"),
-           taggedBridge(16, "100"), taggedBridge(17, "100")}),
-     "", 0,
-     concat({REBUILD_MODE_0,
-             {add("01 64 00 00 ff ff 01 00 ff ff 01 00"), natPortVidWrite(0, allPorts(100))},
-             tail(4)}),
-     "VLAN_TBL_NUM =1\n", 0},
-    {"mode 0, no slot on: empty table, preset 9", 0, form({}), "", 0,
-     concat({REBUILD_MODE_0, {natPortVidWrite(0)}, tail(4)}), "VLAN_TBL_NUM =0\n", 0},
-    {"mode 2, no slot on and no vlanEnabled: switch 0, no preset", 2, form({}, {}), "", 0,
-     concat({{"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 0", natPortVidWrite(2)}, tail(6)}),
-     "VLAN_TBL_NUM =0\n", 0},
-    {"addEffect 1: the switch alone",
-     0,
-     form({taggedBridge(2, "100")}, {{"addEffect", "1"}, {"vlanEnabled", "1"}}),
-     "",
-     0,
-     concat({{"set MIB_VLAN_ENABLED 1"}, tail(4)}),
-     "",
-     0,
-     {record(FORWARD_RULE_BRIDGE, 5, 0x6, 0)}},
-    {"addEffect -3 without vlanEnabled: the switch written 0", 2, form({}, {{"addEffect", "-3"}}),
-     "", 0, concat({{"set MIB_VLAN_ENABLED 0"}, tail(6)}), "", 0},
+    applied("mode 0: tagged slots 2 and 3 on vid 100 give one entry, both masks 7", 0,
+            form({taggedBridge(2, "100"), taggedBridge(3, "100")}),
+            concat({REBUILD_MODE_0,
+                    {add("01 64 00 00 07 00 00 00 07 00 00 00"),
+                     natPortVidWrite(0, {{1, 100}, {2, 100}})},
+                    tail(4)}))
+        .printing("VLAN_TBL_NUM =1\n"),
+    applied("slot 2 tagged and slot 3 untagged on vid 100: two entries", 0,
+            form({taggedBridge(2, "100"), untaggedBridge(3, "100")}),
+            concat({REBUILD_MODE_0,
+                    {add("01 64 00 00 03 00 00 00 03 00 00 00"),
+                     add("01 64 00 00 05 00 00 00 00 00 00 00"),
+                     natPortVidWrite(0, {{0, 100}, {1, 100}, {2, 100}})},
+                    tail(4)}))
+        .printing("VLAN_TBL_NUM =2\n"),
+    applied("mode 0: untagged slots 4 and 5 on the lower slot's vid 30, mask 0x19", 0,
+            form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}),
+            concat({REBUILD_MODE_0,
+                    {add("01 1e 00 00 19 00 00 00 00 00 00 00"),
+                     natPortVidWrite(0, {{0, 30}, {3, 30}, {4, 30}})},
+                    tail(4)}))
+        .printing("VLAN_TBL_NUM =1\n"),
+    applied("mode 2: untagged slots 4 and 5, mask 0x18, no preset, no WAN bit", 2,
+            form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}),
+            concat({REBUILD,
+                    {add("01 1e 00 00 18 00 00 00 00 00 00 00"),
+                     natPortVidWrite(2, {{3, 30}, {4, 30}})},
+                    tail(6)}))
+        .printing("VLAN_TBL_NUM =1\n"),
+    applied("NAT slots share slot W's vid and tagging", 0,
+            form({nat(1, "0", "10"), nat(2, "1", "20")}),
+            concat({REBUILD_MODE_0,
+                    {"set MIB_HW_NAT_LAN_VID 10", add("00 0a 00 00 03 00 00 00 00 00 00 00"),
+                     natPortVidWrite(0, {{0, 10}, {1, 10}})},
+                    tail(4)}))
+        .printing("entry Id: 10  entry.membermask :3 \nVLAN_TBL_NUM =1\n"),
+    applied("slot W off still decides the NAT tagging, and gives vid 0", 0,
+            form({{1, "0", nullptr, "1", nullptr}, nat(2, "0", "20")}),
+            concat({REBUILD_MODE_0,
+                    {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 02 00 00 00 02 00 00 00"),
+                     natPortVidWrite(0)},
+                    tail(4)}))
+        .printing("entry Id: 0  entry.membermask :2 \nVLAN_TBL_NUM =1\n"),
+    applied("Enable 2 on slot W: in no entry, but its vid is the NAT vid", 0,
+            form({{1, "2", "1", "0", "55"}, nat(2, "0", "20")}),
+            concat({REBUILD_MODE_0,
+                    {"set MIB_HW_NAT_LAN_VID 55", add("00 37 00 00 02 00 00 00 00 00 00 00"),
+                     natPortVidWrite(0, {{1, 55}})},
+                    tail(4)}))
+        .printing("entry Id: 55  entry.membermask :2 \nVLAN_TBL_NUM =1\n"),
+    applied("Enable 2 alone: a slot on, but no entry", 0, form({{5, "2", "2", "0", "60"}}),
+            concat({REBUILD_MODE_0, {natPortVidWrite(0)}, tail(4)}))
+        .printing("VLAN_TBL_NUM =0\n"),
+    applied("forwarding value 3: the slot lands in no entry", 0,
+            form({{4, "1", "3", "1", "50"}, untaggedBridge(5, "60")}),
+            concat({REBUILD_MODE_0,
+                    {add("01 3c 00 00 11 00 00 00 00 00 00 00"),
+                     natPortVidWrite(0, {{0, 60}, {4, 60}})},
+                    tail(4)}))
+        .printing("VLAN_TBL_NUM =1\n"),
+    applied("mode 1: W of 18, NAT vid 0 untagged, no WAN bit in bridges", 1,
+            form({nat(1, "1", "10"), nat(2, "0", "20"), taggedBridge(3, "100")}),
+            concat({REBUILD,
+                    {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 03 00 00 00 00 00 00 00"),
+                     add("01 64 00 00 04 00 00 00 04 00 00 00"), natPortVidWrite(1, {{2, 100}})},
+                    tail(5)}))
+        .printing("entry Id: 0  entry.membermask :3 \nVLAN_TBL_NUM =2\n"),
+    applied("mode 1: vlan_tag_18 tags the NAT entry", 1,
+            form({nat(1, "0", "10")}, {{"vlanEnabled", "1"}, {"vlan_tag_18", "1"}}),
+            concat({REBUILD,
+                    {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 01 00 00 00 01 00 00 00"),
+                     natPortVidWrite(1)},
+                    tail(5)}))
+        .printing("entry Id: 0  entry.membermask :1 \nVLAN_TBL_NUM =1\n"),
+    applied(
+        "vids 1 and 65537 make two groups, both stored as vid 1", 0,
+        form({taggedBridge(2, "1"), taggedBridge(3, "65537")}),
+        concat({REBUILD_MODE_0,
+                {add("01 01 00 00 03 00 00 00 03 00 00 00"),
+                 add("01 01 00 00 05 00 00 00 05 00 00 00"), natPortVidWrite(0, {{1, 1}, {2, 1}})},
+                tail(4)}))
+        .printing("VLAN_TBL_NUM =2\n"),
+    applied("vid -1 is stored and written as 65535", 0,
+            form({nat(1, "0", "-1"), untaggedBridge(4, "-1")}),
+            concat({REBUILD_MODE_0,
+                    {"set MIB_HW_NAT_LAN_VID 65535", add("00 ff ff 00 01 00 00 00 00 00 00 00"),
+                     add("01 ff ff 00 09 00 00 00 00 00 00 00"),
+                     natPortVidWrite(0, {{0, 65535}, {3, 65535}})},
+                    tail(4)}))
+        .printing("entry Id: 65535  entry.membermask :1 \nVLAN_TBL_NUM =2\n"),
+    applied("one vid in NAT, tagged and untagged slots: three entries", 0,
+            form({nat(1, "0", "100"), taggedBridge(2, "100"), untaggedBridge(3, "100")}),
+            concat({REBUILD_MODE_0,
+                    {"set MIB_HW_NAT_LAN_VID 100", add("00 64 00 00 01 00 00 00 00 00 00 00"),
+                     add("01 64 00 00 03 00 00 00 03 00 00 00"),
+                     add("01 64 00 00 05 00 00 00 00 00 00 00"),
+                     natPortVidWrite(0, {{0, 100}, {1, 100}, {2, 100}})},
+                    tail(4)}))
+        .printing("entry Id: 100  entry.membermask :1 \nVLAN_TBL_NUM =3\n"),
+    applied("an empty vlan_id is vid 0", 0, form({untaggedBridge(4, "")}),
+            concat({REBUILD_MODE_0,
+                    {add("01 00 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0)},
+                    tail(4)}))
+        .printing("VLAN_TBL_NUM =1\n"),
+    applied("vlan_id 0 is the same", 0, form({untaggedBridge(4, "0")}),
+            concat({REBUILD_MODE_0,
+                    {add("01 00 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0)},
+                    tail(4)}))
+        .printing("VLAN_TBL_NUM =1\n"),
+    applied("seventeen tagged slots on one vid: one entry on every port", 0,
+            form({taggedBridge(1, "100"), taggedBridge(2, "100"), taggedBridge(3, "100"),
+                  taggedBridge(4, "100"), taggedBridge(5, "100"), taggedBridge(6, "100"),
+                  taggedBridge(7, "100"), taggedBridge(8, "100"), taggedBridge(9, "100"),
+                  taggedBridge(10, "100"), taggedBridge(11, "100"), taggedBridge(12, "100"),
+                  taggedBridge(13, "100"), taggedBridge(14, "100"), taggedBridge(15, "100"),
+                  taggedBridge(16, "100"), taggedBridge(17, "100")}),
+            concat({REBUILD_MODE_0,
+                    {add("01 64 00 00 ff ff 01 00 ff ff 01 00"), natPortVidWrite(0, allPorts(100))},
+                    tail(4)}))
+        .printing("VLAN_TBL_NUM =1\n"),
+    applied("mode 0, no slot on: empty table, preset 9", 0, form({}),
+            concat({REBUILD_MODE_0, {natPortVidWrite(0)}, tail(4)}))
+        .printing("VLAN_TBL_NUM =0\n"),
+    applied("mode 2, no slot on and no vlanEnabled: switch 0, no preset", 2, form({}, {}),
+            concat({{"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 0", natPortVidWrite(2)},
+                    tail(6)}))
+        .printing("VLAN_TBL_NUM =0\n"),
+    applied("addEffect 1: the switch alone", 0,
+            form({taggedBridge(2, "100")}, {{"addEffect", "1"}, {"vlanEnabled", "1"}}),
+            concat({{"set MIB_VLAN_ENABLED 1"}, tail(4)}))
+        .over({record(FORWARD_RULE_BRIDGE, 5, 0x6, 0)}),
+    applied("addEffect -3 without vlanEnabled: the switch written 0", 2,
+            form({}, {{"addEffect", "-3"}}), concat({{"set MIB_VLAN_ENABLED 0"}, tail(6)})),
 
     // What the store refuses.
-    {"mode 0: refused LAN vid preset",
-     0,
-     form({nat(1, "0", "10")}),
-     "set MIB_HW_NAT_LAN_VID",
-     0,
-     {"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 1", "set MIB_HW_NAT_LAN_VID 9 -> fail",
-      LAN_VID_ERROR},
-     "",
-     -1},
-    {"mode 0: refused NAT vid", 0, form({nat(1, "0", "10")}), "set MIB_HW_NAT_LAN_VID", 1,
-     concat({REBUILD_MODE_0, {"set MIB_HW_NAT_LAN_VID 10 -> fail", LAN_VID_ERROR}}), "", -1},
-    {"mode 2: refused NAT vid", 2, form({nat(1, "0", "10")}), "set MIB_HW_NAT_LAN_VID", 0,
-     concat({REBUILD, {"set MIB_HW_NAT_LAN_VID 10 -> fail", LAN_VID_ERROR}}), "", -1},
-    {"refused word after a rebuild", 0, form({untaggedBridge(4, "30")}), "set MIB_VLAN_OPMODE", 0,
-     concat({REBUILD_MODE_0,
-             {add("01 1e 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0, {{0, 30}, {3, 30}}),
-              "set MIB_VLAN_OPMODE 4 -> fail", "ERR_MSG Set VLAN OPMODE error!"}}),
-     "VLAN_TBL_NUM =1\n", -1},
-    {"a refused append leaves the entry out and goes on", 0,
-     form({taggedBridge(2, "100"), untaggedBridge(4, "30")}), "set MIB_VLAN_TBL_ADD", 0,
-     concat({REBUILD_MODE_0,
-             {add("01 64 00 00 03 00 00 00 03 00 00 00") + " -> fail",
-              add("01 1e 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0, {{0, 30}, {3, 30}})},
-             tail(4)}),
-     "VLAN_TBL_NUM =1\n", 0},
-    {"a refused delete-all goes unnoticed",
-     0,
-     form({}),
-     "set MIB_VLAN_TBL_DELALL",
-     0,
-     concat({{"set MIB_VLAN_TBL_DELALL -> fail", "set MIB_VLAN_ENABLED 1",
-              "set MIB_HW_NAT_LAN_VID 9", natPortVidWrite(0, allPorts(99))},
-             tail(4)}),
-     "VLAN_TBL_NUM =1\n",
-     0,
-     {record(FORWARD_RULE_BRIDGE, 99, 0x1fffe, 0)}},
-    {"unreadable mode counts as 0: preset, WAN bit, word 4", 2,
-     form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}), "get MIB_OP_MODE", 0,
-     concat({REBUILD_MODE_0,
-             {add("01 1e 00 00 19 00 00 00 00 00 00 00"),
-              natPortVidWrite(2, {{0, 30}, {3, 30}, {4, 30}})},
-             tail(4)}),
-     "VLAN_TBL_NUM =1\n", 0},
+    refused("mode 0: refused LAN vid preset", 0, form({nat(1, "0", "10")}),
+            "set MIB_HW_NAT_LAN_VID",
+            {"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 1",
+             "set MIB_HW_NAT_LAN_VID 9 -> fail", LAN_VID_ERROR}),
+    refused("mode 0: refused NAT vid", 0, form({nat(1, "0", "10")}), "set MIB_HW_NAT_LAN_VID",
+            concat({REBUILD_MODE_0, {"set MIB_HW_NAT_LAN_VID 10 -> fail", LAN_VID_ERROR}}))
+        .skipping(1),
+    refused("mode 2: refused NAT vid", 2, form({nat(1, "0", "10")}), "set MIB_HW_NAT_LAN_VID",
+            concat({REBUILD, {"set MIB_HW_NAT_LAN_VID 10 -> fail", LAN_VID_ERROR}})),
+    refused(
+        "refused word after a rebuild", 0, form({untaggedBridge(4, "30")}), "set MIB_VLAN_OPMODE",
+        concat({REBUILD_MODE_0,
+                {add("01 1e 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0, {{0, 30}, {3, 30}}),
+                 "set MIB_VLAN_OPMODE 4 -> fail", "ERR_MSG Set VLAN OPMODE error!"}}))
+        .printing("VLAN_TBL_NUM =1\n"),
+    applied("a refused append leaves the entry out and goes on", 0,
+            form({taggedBridge(2, "100"), untaggedBridge(4, "30")}),
+            concat({REBUILD_MODE_0,
+                    {add("01 64 00 00 03 00 00 00 03 00 00 00") + " -> fail",
+                     add("01 1e 00 00 09 00 00 00 00 00 00 00"),
+                     natPortVidWrite(0, {{0, 30}, {3, 30}})},
+                    tail(4)}))
+        .despiteRefused("set MIB_VLAN_TBL_ADD")
+        .printing("VLAN_TBL_NUM =1\n"),
+    applied("a refused delete-all goes unnoticed", 0, form({}),
+            concat({{"set MIB_VLAN_TBL_DELALL -> fail", "set MIB_VLAN_ENABLED 1",
+                     "set MIB_HW_NAT_LAN_VID 9", natPortVidWrite(0, allPorts(99))},
+                    tail(4)}))
+        .despiteRefused("set MIB_VLAN_TBL_DELALL")
+        .printing("VLAN_TBL_NUM =1\n")
+        .over({record(FORWARD_RULE_BRIDGE, 99, 0x1fffe, 0)}),
+    applied("unreadable mode counts as 0: preset, WAN bit, word 4", 2,
+            form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}),
+            concat({REBUILD_MODE_0,
+                    {add("01 1e 00 00 19 00 00 00 00 00 00 00"),
+                     natPortVidWrite(2, {{0, 30}, {3, 30}, {4, 30}})},
+                    tail(4)}))
+        .despiteRefused("get MIB_OP_MODE")
+        .printing("VLAN_TBL_NUM =1\n"),
 };
 
 // Failure output names the case instead of dumping its bytes.
@@ -300,7 +291,7 @@ class SetVlan8021QConfigTest : public ::testing::Test
     // Runs the setter with stdout captured; returns what it printed.
     std::string apply(int opMode, const Fields &fields, int *result)
     {
-        store().ints[MIB_OP_MODE] = opMode;
+        storeSetInt(MIB_OP_MODE, opMode);
         return apply::printedBy([&] { *result = doubles::callHook(setVlan8021Q_Config, fields); });
     }
 };
@@ -313,14 +304,14 @@ class SetVlan8021QCaseTest : public SetVlan8021QConfigTest,
 TEST_P(SetVlan8021QCaseTest, RebuildsTheTableFromTheForm)
 {
     const ApplyCase &c = GetParam();
-    store().table = c.table;
-    store().ints[MIB_HW_NAT_LAN_VID] = 33;
+    doubles::setTable(c.table);
+    storeSetInt(MIB_HW_NAT_LAN_VID, 33);
     if (*c.failingOp != '\0')
         doubles::failStoreOp(c.failingOp, c.failSkip);
     int result = 0;
     const std::string printed = apply(c.opMode, c.fields, &result);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(apply::writesAndEnding(), c.writes);
+    EXPECT_EQ(apply::writesAndEnding(), c.events);
     EXPECT_EQ(printed, c.printed);
 }
 
@@ -383,8 +374,8 @@ const Events FORM_READS = fieldReads({"addEffect", "vlanEnabled"});
 const Events REFRESH_READS = {"get MIB_OP_MODE", "get MIB_VLAN_TBL_NUM", "get MIB_OP_MODE"};
 
 struct ConversationCase {
-    const char *name;
-    int opMode;
+    const char *name = "";
+    int opMode = 0;
     Fields fields;
     Events events; // all but the refresh's table reads
 };
@@ -425,17 +416,30 @@ const ConversationCase CONVERSATION_CASES[] = {
      concat({MODE_READS, FORM_READS, {"set MIB_VLAN_ENABLED 0"}, tail(6)})},
 };
 
-TEST_F(SetVlan8021QConfigTest, ReadsTheFieldsInFormOrder)
+void PrintTo(const ConversationCase &c, std::ostream *out)
 {
-    for (const ConversationCase &c : CONVERSATION_CASES) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        int result = 0;
-        apply(c.opMode, c.fields, &result);
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(apply::eventsWithoutTableReads(), c.events);
-    }
+    *out << c.name;
 }
+
+class SetVlan8021QConversationTest : public SetVlan8021QConfigTest,
+                                     public ::testing::WithParamInterface<ConversationCase>
+{
+};
+
+TEST_P(SetVlan8021QConversationTest, ReadsTheFieldsInFormOrder)
+{
+    const ConversationCase &c = GetParam();
+    int result = 0;
+    apply(c.opMode, c.fields, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(apply::eventsWithoutTableReads(), c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QConversationTest,
+                         ::testing::ValuesIn(CONVERSATION_CASES),
+                         [](const testing::TestParamInfo<ConversationCase> &info) {
+                             return apply::testName(info.param.name);
+                         });
 
 struct RoundTripCase {
     const char *name;
@@ -472,17 +476,29 @@ const RoundTripCase ROUND_TRIP_CASES[] = {
          member(3, 100, "Bridge", 1) + disabled(4, 17) + "]"},
 };
 
-TEST_F(SetVlan8021QConfigTest, TheReportShowsWhatTheApplyWrote)
+void PrintTo(const RoundTripCase &c, std::ostream *out)
 {
-    for (const RoundTripCase &c : ROUND_TRIP_CASES) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        int result = 0;
-        apply(c.opMode, c.fields, &result);
-        ASSERT_EQ(result, 0);
-        EXPECT_EQ(apply::printedBy([] { doubles::callHook(getVlan8021Q_Config); }), "");
-        EXPECT_EQ(doubles::host().getReplies, std::vector<std::string>{c.report});
-    }
+    *out << c.name;
 }
+
+class SetVlan8021QRoundTripTest : public SetVlan8021QConfigTest,
+                                  public ::testing::WithParamInterface<RoundTripCase>
+{
+};
+
+TEST_P(SetVlan8021QRoundTripTest, TheReportShowsWhatTheApplyWrote)
+{
+    const RoundTripCase &c = GetParam();
+    int result = 0;
+    apply(c.opMode, c.fields, &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(apply::printedBy([] { doubles::callHook(getVlan8021Q_Config); }), "");
+    EXPECT_EQ(doubles::host().getReplies, std::vector<std::string>{c.report});
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QRoundTripTest, ::testing::ValuesIn(ROUND_TRIP_CASES),
+                         [](const testing::TestParamInfo<RoundTripCase> &info) {
+                             return apply::testName(info.param.name);
+                         });
 
 } // namespace

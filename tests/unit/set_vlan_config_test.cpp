@@ -20,7 +20,6 @@ using apply::concat;
 using apply::natPortVidWrite;
 using apply::record;
 using doubles::Record;
-using doubles::store;
 using Events = std::vector<std::string>;
 using Fields = std::map<std::string, std::string>;
 
@@ -33,18 +32,25 @@ const char *const LINE = "set apmib_enabled ok!\n";
 
 enum TableAfter { TABLE_UNCHANGED, TABLE_DEFAULT_ONLY, TABLE_EMPTY };
 
-struct SwitchCase {
-    const char *name;
-    int opMode;
-    Fields fields;
-    std::vector<Record> table;
+// events: the whole conversation but the refresh's table reads.
+struct SwitchCase : apply::SetterCase<SwitchCase> {
     std::optional<int> countOverride;
-    const char *failingOp;
-    Events events; // the whole conversation but the refresh's table reads
-    std::string printed;
-    int result;
-    TableAfter tableAfter;
+    TableAfter tableAfter = TABLE_UNCHANGED;
+
+    // Most requests meet a table of three entries.
+    static SwitchCase start()
+    {
+        SwitchCase c;
+        c.table = THREE_ENTRIES;
+        return c;
+    }
+    SwitchCase countingAs(int count) const { return with(&SwitchCase::countOverride, count); }
+    SwitchCase leaving(TableAfter after) const { return with(&SwitchCase::tableAfter, after); }
 };
+
+constexpr auto applied = &apply::applied<SwitchCase>;
+constexpr auto refused = &apply::refused<SwitchCase>;
+const Fields SWITCH_ON = {{"vlanEnabled", "1"}};
 
 Events tail(int word)
 {
@@ -65,244 +71,108 @@ const std::string DEFAULT_ENTRY_LIST = natPortVidWrite(0, {{4, 2}});
 const Events SEED = {"set MIB_VLAN_TBL_DELALL",
                      std::string("set MIB_VLAN_TBL_ADD ") + DEFAULT_ENTRY_HEX};
 
+const std::string REFRESHED = std::string(LINE) + "VLAN_TBL_NUM =1\n";
+
 const SwitchCase SWITCH_CASES[] = {
     // The outcome table.
-    {"mode 1 switches off whatever the request asks",
-     1,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "",
-     concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(5)}),
-     "",
-     0,
-     TABLE_UNCHANGED},
-    {"mode -1 switches off too",
-     -1,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "",
-     concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(-1)}),
-     "",
-     0,
-     TABLE_UNCHANGED},
-    {"mode 0 without the field leaves the switch alone",
-     0,
-     {},
-     THREE_ENTRIES,
-     std::nullopt,
-     "",
-     concat({START, tail(4)}),
-     LINE,
-     0,
-     TABLE_UNCHANGED},
-    {"mode 0 with an empty field leaves the switch alone",
-     0,
-     {{"vlanEnabled", ""}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "",
-     concat({START, tail(4)}),
-     LINE,
-     0,
-     TABLE_UNCHANGED},
-    {"mode 0 with 0 switches off",
-     0,
-     {{"vlanEnabled", "0"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "",
-     concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(4)}),
-     LINE,
-     0,
-     TABLE_UNCHANGED},
-    {"mode 0 with text without digits switches off",
-     0,
-     {{"vlanEnabled", "on"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "",
-     concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(4)}),
-     LINE,
-     0,
-     TABLE_UNCHANGED},
-    {"mode 0 with 1 keeps a single entry and refreshes",
-     0,
-     {{"vlanEnabled", "1"}},
-     {SINGLE_ENTRY},
-     std::nullopt,
-     "",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
-             refresh(SINGLE_ENTRY_LIST),
-             tail(4)}),
-     std::string(LINE) + "VLAN_TBL_NUM =1\n",
-     0,
-     TABLE_UNCHANGED},
-    {"mode 0 with -1 keeps a single entry and writes -1",
-     0,
-     {{"vlanEnabled", "-1"}},
-     {SINGLE_ENTRY},
-     std::nullopt,
-     "",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED -1", "get MIB_VLAN_TBL_NUM"},
-             refresh(SINGLE_ENTRY_LIST),
-             tail(4)}),
-     std::string(LINE) + "VLAN_TBL_NUM =1\n",
-     0,
-     TABLE_UNCHANGED},
-    {"mode 0 with 1 seeds an empty table",
-     0,
-     {{"vlanEnabled", "1"}},
-     {},
-     std::nullopt,
-     "",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
-             SEED,
-             refresh(DEFAULT_ENTRY_LIST),
-             tail(4)}),
-     std::string(LINE) + "VLAN_TBL_NUM =1\n",
-     0,
-     TABLE_DEFAULT_ONLY},
+    applied("mode 1 switches off whatever the request asks", 1, {{"vlanEnabled", "1"}},
+            concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(5)})),
+    applied("mode -1 switches off too", -1, {{"vlanEnabled", "1"}},
+            concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(-1)})),
+    applied("mode 0 without the field leaves the switch alone", 0, {}, concat({START, tail(4)}))
+        .printing(LINE),
+    applied("mode 0 with an empty field leaves the switch alone", 0, {{"vlanEnabled", ""}},
+            concat({START, tail(4)}))
+        .printing(LINE),
+    applied("mode 0 with 0 switches off", 0, {{"vlanEnabled", "0"}},
+            concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(4)}))
+        .printing(LINE),
+    applied("mode 0 with text without digits switches off", 0, {{"vlanEnabled", "on"}},
+            concat({START, {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0"}, tail(4)}))
+        .printing(LINE),
+    applied("mode 0 with 1 keeps a single entry and refreshes", 0, {{"vlanEnabled", "1"}},
+            concat({START,
+                    {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
+                    refresh(SINGLE_ENTRY_LIST),
+                    tail(4)}))
+        .over({SINGLE_ENTRY})
+        .printing(REFRESHED),
+    applied("mode 0 with -1 keeps a single entry and writes -1", 0, {{"vlanEnabled", "-1"}},
+            concat({START,
+                    {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED -1", "get MIB_VLAN_TBL_NUM"},
+                    refresh(SINGLE_ENTRY_LIST),
+                    tail(4)}))
+        .over({SINGLE_ENTRY})
+        .printing(REFRESHED),
+    applied("mode 0 with 1 seeds an empty table", 0, {{"vlanEnabled", "1"}},
+            concat({START,
+                    {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
+                    SEED,
+                    refresh(DEFAULT_ENTRY_LIST),
+                    tail(4)}))
+        .over({})
+        .printing(REFRESHED)
+        .leaving(TABLE_DEFAULT_ONLY),
     // The switch is already on: the rule applies again all the same.
-    {"mode 0 with 2 replaces three entries",
-     0,
-     {{"vlanEnabled", "2"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 2", "get MIB_VLAN_TBL_NUM"},
-             SEED,
-             refresh(DEFAULT_ENTRY_LIST),
-             tail(4)}),
-     std::string(LINE) + "VLAN_TBL_NUM =1\n",
-     0,
-     TABLE_DEFAULT_ONLY},
-    {"mode 0 with 1 and a negative count seeds the table",
-     0,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     -2,
-     "",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
-             SEED,
-             refresh(natPortVidWrite(0)),
-             tail(4)}),
-     std::string(LINE) + "VLAN_TBL_NUM =-2\n",
-     0,
-     TABLE_DEFAULT_ONLY},
+    applied("mode 0 with 2 replaces three entries", 0, {{"vlanEnabled", "2"}},
+            concat({START,
+                    {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 2", "get MIB_VLAN_TBL_NUM"},
+                    SEED,
+                    refresh(DEFAULT_ENTRY_LIST),
+                    tail(4)}))
+        .printing(REFRESHED)
+        .leaving(TABLE_DEFAULT_ONLY),
+    applied("mode 0 with 1 and a negative count seeds the table", 0, {{"vlanEnabled", "1"}},
+            concat({START,
+                    {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
+                    SEED,
+                    refresh(natPortVidWrite(0)),
+                    tail(4)}))
+        .countingAs(-2)
+        .printing(std::string(LINE) + "VLAN_TBL_NUM =-2\n")
+        .leaving(TABLE_DEFAULT_ONLY),
 
     // Every failure: the message, -1, no commit, no child, no reply.
-    {"unreadable mode: the field is not even fetched",
-     0,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "get MIB_OP_MODE",
-     {"get MIB_OP_MODE -> fail", "ERR_MSG Get operation mode error!"},
-     "",
-     -1,
-     TABLE_UNCHANGED},
-    {"mode 0: unreadable switch",
-     0,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "get MIB_VLAN_ENABLED",
-     concat({START, {"get MIB_VLAN_ENABLED -> fail", "ERR_MSG Get VLAN enable error!"}}),
-     "",
-     -1,
-     TABLE_UNCHANGED},
-    {"mode 1: unreadable switch",
-     1,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "get MIB_VLAN_ENABLED",
-     concat({START, {"get MIB_VLAN_ENABLED -> fail", "ERR_MSG Get VLAN enable error!"}}),
-     "",
-     -1,
-     TABLE_UNCHANGED},
-    {"mode 0: refused switch",
-     0,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "set MIB_VLAN_ENABLED",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1 -> fail",
-              "ERR_MSG Set VLAN enable error!"}}),
-     "",
-     -1,
-     TABLE_UNCHANGED},
-    {"mode 2: refused switch",
-     2,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "set MIB_VLAN_ENABLED",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0 -> fail",
-              "ERR_MSG Set VLAN enable error!"}}),
-     "",
-     -1,
-     TABLE_UNCHANGED},
-    {"unreadable count",
-     0,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "get MIB_VLAN_TBL_NUM",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM -> fail",
-              "ERR_MSG Get VLAN table entry number error!"}}),
-     LINE,
-     -1,
-     TABLE_UNCHANGED},
-    {"refused delete-all",
-     0,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "set MIB_VLAN_TBL_DELALL",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM",
-              "set MIB_VLAN_TBL_DELALL -> fail", "ERR_MSG Delete all table error!"}}),
-     LINE,
-     -1,
-     TABLE_UNCHANGED},
-    {"refused default entry leaves the table empty",
-     0,
-     {{"vlanEnabled", "1"}},
-     THREE_ENTRIES,
-     std::nullopt,
-     "set MIB_VLAN_TBL_ADD",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM",
-              "set MIB_VLAN_TBL_DELALL",
-              std::string("set MIB_VLAN_TBL_ADD ") + DEFAULT_ENTRY_HEX + " -> fail",
-              "ERR_MSG Add VLAN table entry error!"}}),
-     LINE,
-     -1,
-     TABLE_EMPTY},
-    {"refused operation-mode word after a refresh",
-     0,
-     {{"vlanEnabled", "1"}},
-     {SINGLE_ENTRY},
-     std::nullopt,
-     "set MIB_VLAN_OPMODE",
-     concat({START,
-             {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
-             refresh(SINGLE_ENTRY_LIST),
-             {"set MIB_VLAN_OPMODE 4 -> fail", "ERR_MSG Set VLAN OPMODE error!"}}),
-     std::string(LINE) + "VLAN_TBL_NUM =1\n",
-     -1,
-     TABLE_UNCHANGED},
+    refused("unreadable mode: the field is not even fetched", 0, SWITCH_ON, "get MIB_OP_MODE",
+            {"get MIB_OP_MODE -> fail", "ERR_MSG Get operation mode error!"}),
+    refused("mode 0: unreadable switch", 0, SWITCH_ON, "get MIB_VLAN_ENABLED",
+            concat({START, {"get MIB_VLAN_ENABLED -> fail", "ERR_MSG Get VLAN enable error!"}})),
+    refused("mode 1: unreadable switch", 1, SWITCH_ON, "get MIB_VLAN_ENABLED",
+            concat({START, {"get MIB_VLAN_ENABLED -> fail", "ERR_MSG Get VLAN enable error!"}})),
+    refused("mode 0: refused switch", 0, SWITCH_ON, "set MIB_VLAN_ENABLED",
+            concat({START,
+                    {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1 -> fail",
+                     "ERR_MSG Set VLAN enable error!"}})),
+    refused("mode 2: refused switch", 2, SWITCH_ON, "set MIB_VLAN_ENABLED",
+            concat({START,
+                    {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 0 -> fail",
+                     "ERR_MSG Set VLAN enable error!"}})),
+    refused(
+        "unreadable count", 0, SWITCH_ON, "get MIB_VLAN_TBL_NUM",
+        concat({START,
+                {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM -> fail",
+                 "ERR_MSG Get VLAN table entry number error!"}}))
+        .printing(LINE),
+    refused("refused delete-all", 0, SWITCH_ON, "set MIB_VLAN_TBL_DELALL",
+            concat({START,
+                    {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM",
+                     "set MIB_VLAN_TBL_DELALL -> fail", "ERR_MSG Delete all table error!"}}))
+        .printing(LINE),
+    refused("refused default entry leaves the table empty", 0, SWITCH_ON, "set MIB_VLAN_TBL_ADD",
+            concat({START,
+                    {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM",
+                     "set MIB_VLAN_TBL_DELALL",
+                     std::string("set MIB_VLAN_TBL_ADD ") + DEFAULT_ENTRY_HEX + " -> fail",
+                     "ERR_MSG Add VLAN table entry error!"}}))
+        .printing(LINE)
+        .leaving(TABLE_EMPTY),
+    refused("refused operation-mode word after a refresh", 0, SWITCH_ON, "set MIB_VLAN_OPMODE",
+            concat({START,
+                    {"get MIB_VLAN_ENABLED", "set MIB_VLAN_ENABLED 1", "get MIB_VLAN_TBL_NUM"},
+                    refresh(SINGLE_ENTRY_LIST),
+                    {"set MIB_VLAN_OPMODE 4 -> fail", "ERR_MSG Set VLAN OPMODE error!"}}))
+        .over({SINGLE_ENTRY})
+        .printing(REFRESHED),
 };
 
 // Failure output names the case instead of dumping its bytes.
@@ -324,10 +194,10 @@ class SetVlanConfigTest : public ::testing::TestWithParam<SwitchCase>
 TEST_P(SetVlanConfigTest, WritesTheSwitchAndSettlesTheTable)
 {
     const SwitchCase &c = GetParam();
-    store().ints[MIB_OP_MODE] = c.opMode;
-    store().ints[MIB_VLAN_ENABLED] = 1;
-    store().table = c.table;
-    store().countOverride = c.countOverride;
+    storeSetInt(MIB_OP_MODE, c.opMode);
+    storeSetInt(MIB_VLAN_ENABLED, 1);
+    doubles::setTable(c.table);
+    doubles::overrideCount(c.countOverride);
     if (*c.failingOp != '\0')
         doubles::failStoreOp(c.failingOp);
 
@@ -342,7 +212,7 @@ TEST_P(SetVlanConfigTest, WritesTheSwitchAndSettlesTheTable)
                                               : c.tableAfter == TABLE_DEFAULT_ONLY
                                                   ? std::vector<Record>{record(1, 2, 0x10, 0)}
                                                   : std::vector<Record>{};
-    EXPECT_EQ(store().table, expectedTable);
+    EXPECT_EQ(doubles::table(), expectedTable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetVlanConfigTest, ::testing::ValuesIn(SWITCH_CASES),

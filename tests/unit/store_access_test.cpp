@@ -10,7 +10,6 @@ namespace
 
 using doubles::fromRecord;
 using doubles::hexBytes;
-using doubles::store;
 using doubles::toRecord;
 
 std::string hex(const VlanEntry &entry)
@@ -40,8 +39,8 @@ class StoreAccessTest : public ::testing::Test
     void SetUp() override
     {
         doubles::resetAll();
-        store().table = {toRecord({1, 100, 0, 0x3, 0x1}), toRecord({0, 200, 0, 0x6, 0}),
-                         toRecord({1, 300, 0, 0x1ffff, 0x10})};
+        doubles::setTable({toRecord({1, 100, 0, 0x3, 0x1}), toRecord({0, 200, 0, 0x6, 0}),
+                           toRecord({1, 300, 0, 0x1ffff, 0x10})});
     }
 };
 
@@ -65,22 +64,14 @@ TEST_F(StoreAccessTest, TableReadSendsTheIndexInByteZeroAndTheRestAsItStood)
     for (const ReadCase &c : READ_CASES) {
         SCOPED_TRACE(c.index);
         doubles::clearEvents();
-        store().tableReadRequests.clear();
+        doubles::tableReadRequests().clear();
         VlanRecord record = recordOf(EARLIER);
         ASSERT_TRUE(readVlanEntry(c.index, &record));
         EXPECT_EQ(doubles::events(), std::vector<std::string>{c.event});
-        ASSERT_EQ(store().tableReadRequests.size(), 1u);
-        EXPECT_EQ(hexBytes(store().tableReadRequests[0].data(), VLAN_ENTRY_SIZE), c.request);
-        EXPECT_EQ(hex(record), hex(fromRecord(store().table[c.entry])));
+        ASSERT_EQ(doubles::tableReadRequests().size(), 1u);
+        EXPECT_EQ(hexBytes(doubles::tableReadRequests()[0].data(), VLAN_ENTRY_SIZE), c.request);
+        EXPECT_EQ(hex(record), hex(fromRecord(doubles::table()[c.entry])));
     }
-}
-
-TEST_F(StoreAccessTest, ANatEntryReadBackHoldsZeroWhereTheIndexWas)
-{
-    VlanRecord record = recordOf(EARLIER);
-    ASSERT_TRUE(readVlanEntry(2, &record));
-    EXPECT_EQ(forwardRuleOf(record), FORWARD_RULE_NAT);
-    EXPECT_EQ(vidOf(record), 200);
 }
 
 // The store leaves a failed read's buffer alone, so it still holds the request: the index where
@@ -133,10 +124,10 @@ TEST_F(StoreAccessTest, RefusedTableWritesReportFailure)
 {
     doubles::failStoreOp("set MIB_VLAN_TBL_ADD");
     EXPECT_FALSE(appendVlanEntry({1, 2, 0, 0x10, 0}));
-    EXPECT_EQ(store().table.size(), 3u);
+    EXPECT_EQ(doubles::table().size(), 3u);
     doubles::failStoreOp("set MIB_VLAN_TBL_DELALL");
     EXPECT_FALSE(deleteAllVlanEntries());
-    EXPECT_EQ(store().table.size(), 3u);
+    EXPECT_EQ(doubles::table().size(), 3u);
 }
 
 } // namespace
