@@ -22,7 +22,7 @@ const Scenario SCENARIOS[] = {
     {"getVlan8021Q_Config/0", getVlan8021Q_Config, 0, NO_FIELDS},
     {"getVlan8021Q_Config/1", getVlan8021Q_Config, 1, NO_FIELDS},
     {"getVlan8021Q_Config/17", getVlan8021Q_Config, 17, NO_FIELDS},
-    {"getVlan8021Q_Config/40", getVlan8021Q_Config, 40, NO_FIELDS},
+    {"getVlan8021Q_Config/32", getVlan8021Q_Config, 32, NO_FIELDS},
     {"setVlan8021Q_Config", setVlan8021Q_Config, 3, FULLEST_FORM},
     {"setVlanConfig", setVlanConfig, 3, SWITCH_ON},
     {"getOtherConfig", getOtherConfig, 0, NO_FIELDS},
@@ -36,12 +36,16 @@ namespace
 std::map<std::string, std::string> requestFields;
 
 // Entry k holds port position (k-1) mod 17, tagged when k is even: 17 entries give every slot
-// one piece, 40 give each slot two or three and a report past the fixed buffer.
+// one piece. A table past 17 entries also puts each entry on the port 8 positions on, so that
+// 32 entries, all the store holds, give each slot three or four pieces and a report past the
+// fixed buffer.
 void fillTable(int entries)
 {
     std::vector<doubles::Record> table;
     for (int k = 1; k <= entries; ++k) {
         uint32_t port = portBit((k - 1) % PORT_COUNT);
+        if (entries > PORT_COUNT)
+            port |= portBit((k + 7) % PORT_COUNT);
         table.push_back(doubles::toRecord(
             {FORWARD_RULE_BRIDGE, static_cast<uint16_t>(100 + k), 0, port, k % 2 == 0 ? port : 0}));
     }

@@ -1,7 +1,7 @@
 // The development host framework, libtavolib.so: the host framework core with a lock around its
-// registry, and exchanges kept in the host's own types. A handler runs synchronously on the
-// thread that serves its request, so the exchange that thread serves is the one ERR_MSG reports
-// into.
+// registry, and exchanges kept in the host's own types; the request's calls are host_calls.cpp. A
+// handler runs synchronously on the thread that serves its request, so the exchange that thread
+// serves is the one ERR_MSG reports into.
 #include <memory>
 #include <mutex>
 
@@ -78,31 +78,6 @@ int tavo_hook_register(const char *name, HookHandler handler)
 {
     std::lock_guard<std::mutex> guard(devhost::registryLock());
     return hostCoreRegister(name, handler);
-}
-
-const char *websGetVar(void *request, const char *name, const char *defaultValue)
-{
-    return hostCoreGetVar(request, name, defaultValue);
-}
-
-int websGetCfgResponse(void *conn, void *replyTo, const char *text)
-{
-    return hostCoreGetCfgResponse(conn, replyTo, text);
-}
-
-int websSetCfgResponse(void *conn, void *replyTo, const char *first, const char *second)
-{
-    return hostCoreSetCfgResponse(conn, replyTo, first, second);
-}
-
-int ERR_MSG(const char *message)
-{
-    return hostCoreErrMsg(message);
-}
-
-int run_init_script(const char *which)
-{
-    return hostCoreRunInitScript(which);
 }
 
 } // extern "C"

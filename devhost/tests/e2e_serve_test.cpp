@@ -1,7 +1,5 @@
 // vlancfg-host serve with the real module, driven over HTTP as the management page or a firmware
 // engineer would: every hook, the store file, the restart, errors, concurrency, the trace, stops.
-#include <string.h>
-
 #include <atomic>
 #include <set>
 #include <thread>
@@ -15,39 +13,6 @@ namespace
 {
 
 using namespace e2e;
-
-// An error of the host itself, with its answer; or a request whose fields the host refuses, whose
-// status and message are the request-field rules' own (request_fields_test.cpp holds them).
-struct HttpErrorCase {
-    const char *name;
-    const char *method;
-    const char *path;
-    const char *contentType;
-    std::string body;
-    int status = 0;
-    std::string answer;
-    const char *allow = "GET, POST"; // the Allow header of a 405
-};
-
-HttpErrorCase hostError(const char *name, const char *method, const char *path,
-                        const char *contentType, const std::string &body, int status,
-                        const std::string &answer, const char *allow = "GET, POST")
-{
-    return {name, method, path, contentType, body, status, answer, allow};
-}
-
-HttpErrorCase refusedFields(const char *name, const char *method, const char *path,
-                            const char *contentType, const std::string &body)
-{
-    const char *question = strchr(path, '?');
-    devhost::Fields fields;
-    devhost::FieldsProblem problem = {0, ""};
-    EXPECT_FALSE(devhost::collectFields(question != nullptr ? question + 1 : "", contentType, body,
-                                        &fields, &problem))
-        << name;
-    return {
-        name, method, path, contentType, body, problem.status, devhost::errorBody(problem.message)};
-}
 
 TEST_F(HostTest, GettersAnswerTheDefaultsAsJson)
 {
@@ -103,11 +68,13 @@ TEST_F(HostTest, AFieldInBothTheQueryAndTheBodyIsRefused)
     auto res = client->Post("/api/setVlanConfig?vlanEnabled=0", "{\"vlanEnabled\":\"1\"}",
                             "application/json");
     ASSERT_TRUE(res);
-    const HttpErrorCase refused =
-        refusedFields("query and body", "POST", "/api/setVlanConfig?vlanEnabled=0",
-                      "application/json", "{\"vlanEnabled\":\"1\"}");
+    // The status and message are the request-field rules' own (request_fields_test.cpp).
+    devhost::Fields fields;
+    devhost::FieldsProblem refused = {0, ""};
+    ASSERT_FALSE(devhost::collectFields("vlanEnabled=0", "application/json",
+                                        "{\"vlanEnabled\":\"1\"}", &fields, &refused));
     EXPECT_EQ(res->status, refused.status);
-    EXPECT_EQ(res->body, refused.answer);
+    EXPECT_EQ(res->body, devhost::errorBody(refused.message));
     EXPECT_EQ(get("/store"), before);
     // The query alone.
     res = client->Post("/api/setVlanConfig?vlanEnabled=0", "", "");
@@ -143,60 +110,6 @@ TEST_F(HostTest, ManySettersLeaveNoZombie)
     // Every restart child has ended: none may be left behind, as a zombie or otherwise.
     EXPECT_TRUE(e2e::waitFor([&] { return e2e::childrenOf(host.pid()).empty(); }, 3s))
         << ::testing::PrintToString(e2e::childrenOf(host.pid()));
-}
-
-TEST_F(HostTest, EveryHttpErrorHasItsStatusAndAJsonMessage)
-{
-    const HttpErrorCase cases[] = {
-        hostError("unknown hook", "GET", "/api/noSuchHook", "", "", 404,
-                  "{\"error\":\"no hook named \\\"noSuchHook\\\"\"}"),
-        hostError("unknown path", "GET", "/nothing/here", "", "", 404, "{\"error\":\"not found\"}"),
-        hostError("PUT", "PUT", "/api/getVlanConfig", "application/json", "{}", 405,
-                  "{\"error\":\"method not allowed: use GET or POST\"}"),
-        hostError("DELETE", "DELETE", "/api/setVlanConfig", "", "", 405,
-                  "{\"error\":\"method not allowed: use POST\"}", "POST"),
-        hostError("JSON body over the limit", "POST", "/api/setVlanConfig", "application/json",
-                  "{\"vlanEnabled\":\"" + std::string(9000, '1') + "\"}", 413,
-                  "{\"error\":\"request body too large\"}"),
-        hostError("form body over the limit", "POST", "/api/setVlanConfig",
-                  "application/x-www-form-urlencoded", "vlanEnabled=" + std::string(9000, '1'), 413,
-                  "{\"error\":\"request body too large\"}"),
-        refusedFields("JSON that does not parse", "POST", "/api/setVlanConfig", "application/json",
-                      "{\"vlanEnabled\":"),
-        refusedFields("JSON that is no object", "POST", "/api/setVlanConfig", "application/json",
-                      "[1]"),
-        refusedFields("JSON that is not flat", "POST", "/api/setVlanConfig", "application/json",
-                      "{\"vlanEnabled\":{\"on\":1}}"),
-        refusedFields("a field given twice", "POST",
-                      "/api/setVlanConfig?vlanEnabled=1&vlanEnabled=0", "", ""),
-        refusedFields("a bad percent-encoding", "POST", "/api/setVlanConfig",
-                      "application/x-www-form-urlencoded", "vlanEnabled=%4"),
-        refusedFields("body of another type", "POST", "/api/setVlanConfig", "text/plain",
-                      "vlanEnabled=1"),
-    };
-    for (const HttpErrorCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        httplib::Result res(nullptr, httplib::Error::Unknown);
-        std::string method = c.method;
-        if (method == "GET")
-            res = client->Get(c.path);
-        else if (method == "POST")
-            res = client->Post(c.path, c.body, c.contentType);
-        else if (method == "PUT")
-            res = client->Put(c.path, c.body, c.contentType);
-        else
-            res = client->Delete(c.path);
-        ASSERT_TRUE(res);
-        EXPECT_EQ(res->status, c.status);
-        EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
-        EXPECT_EQ(res->body, c.answer);
-        if (c.status == 405) {
-            EXPECT_EQ(res->get_header_value("Allow"), c.allow);
-        }
-    }
-    // None of them reached a setter.
-    EXPECT_FALSE(e2e::fileExists(store()));
-    EXPECT_EQ(get("/api/getVlanConfig"), "{\n\t\"vlanEnabled\":\t\"0\"\n}");
 }
 
 TEST_F(HostTest, ListsTheHooksAndServesThePage)

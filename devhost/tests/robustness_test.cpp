@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "devhost/app/request_fields.h"
 #include "devhost/tests/host_process.h"
 #include "devhost/tests/raw_client.h"
 
@@ -160,9 +161,40 @@ struct BadInput {
     const char *name;
     std::string request;
     int status;                        // what the host must answer
-    const char *error = nullptr;       // when set, the error text the answer must carry
+    std::string error = "";            // when not empty, the error text the answer must carry
     const char *switchAfter = nullptr; // when set, what getVlanConfig reports afterwards
+    const char *allow = "GET, POST";   // the Allow header of a 405
 };
+
+// A request to path whose fields the host must refuse: the status and message are those of the
+// request-field rules, which request_fields_test.cpp tables. No content type: the query alone.
+BadInput refusedFields(const char *name, const std::string &path, const std::string &contentType,
+                       const std::string &body)
+{
+    size_t question = path.find('?');
+    const std::string query = question == std::string::npos ? "" : path.substr(question + 1);
+    devhost::Fields fields;
+    devhost::FieldsProblem problem = {0, ""};
+    EXPECT_FALSE(devhost::collectFields(query, contentType, body, &fields, &problem)) << name;
+    return {name, contentType.empty() ? get("POST " + path) : post(path, contentType, body),
+            problem.status, problem.message};
+}
+
+// A request with any method, a body and its type.
+std::string send(const std::string &method, const std::string &path, const std::string &contentType,
+                 const std::string &body)
+{
+    std::string request = post(path, contentType, body);
+    return method + request.substr(request.find(' '));
+}
+
+// The value of header name in a raw response, or "" when it has none.
+std::string headerOf(const std::string &response, const std::string &name)
+{
+    e2e::RawResponse answer;
+    answer.head = response.substr(0, response.find("\r\n\r\n"));
+    return e2e::headerValue(answer, name);
+}
 
 TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
 {
@@ -201,46 +233,62 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
          "application/x-www-form-urlencoded\r\nContent-Length: twelve\r\n\r\nvlanEnabled=1",
          400, "Content-Length \"twelve\" is not a number"},
         {"a Content-Length given twice", contentLengthTwice, 400, "Content-Length given twice"},
-        {"an encoded NUL byte in a value", get("POST /api/setVlanConfig?vlanEnabled=1%00x"), 400,
-         "field \"vlanEnabled\" holds a NUL byte"},
-        {"an encoded NUL byte in a name", get("POST /api/setVlanConfig?vlan%00Enabled=1"), 400,
-         "a field name holds a NUL byte"},
-        {"a NUL byte in a form body", post("/api/setVlanConfig", FORM, withNul("vlanEnabled=1\0x")),
-         400, "a NUL byte in the body"},
-        {"a NUL character in a JSON string",
-         post("/api/setVlanConfig", "application/json", "{\"vlanEnabled\":\"1\\u0000x\"}"), 400,
-         "a NUL character (\\u0000) in the JSON body"},
+        refusedFields("an encoded NUL byte in a value", "/api/setVlanConfig?vlanEnabled=1%00x", "",
+                      ""),
+        refusedFields("an encoded NUL byte in a name", "/api/setVlanConfig?vlan%00Enabled=1", "",
+                      ""),
+        refusedFields("a NUL byte in a form body", "/api/setVlanConfig", FORM,
+                      withNul("vlanEnabled=1\0x")),
+        refusedFields("a NUL character in a JSON string", "/api/setVlanConfig", "application/json",
+                      "{\"vlanEnabled\":\"1\\u0000x\"}"),
         {"a percent sign without two hex digits", get("POST /api/setVlanConfig?vlanEnabled=%zz1"),
          400},
         {"a percent sign at the end", get("POST /api/setVlanConfig?vlanEnabled=1%"), 400},
-        {"a percent sign with one hex digit", post("/api/setVlanConfig", FORM, "vlanEnabled=%4"),
-         400, "bad percent-encoding \"%4\" in the body: '%' must be followed by two hex digits"},
-        {"a field given twice in the query",
-         get("POST /api/setVlanConfig?vlanEnabled=1&vlanEnabled=0"), 400,
-         "field \"vlanEnabled\" given twice"},
-        {"a field given twice in a form body",
-         post("/api/setVlanConfig", FORM, "vlanEnabled=1&vlanEnabled=0"), 400,
-         "field \"vlanEnabled\" given twice"},
-        {"a field in the query and in the body",
-         post("/api/setVlanConfig?vlanEnabled=1", FORM, "vlanEnabled=1"), 400,
-         "field \"vlanEnabled\" given twice"},
-        {"a member given twice in a JSON body",
-         post("/api/setVlanConfig", "application/json", "{\"vlanEnabled\":1,\"vlanEnabled\":0}"),
-         400, "field \"vlanEnabled\" given twice"},
+        refusedFields("a percent sign with one hex digit", "/api/setVlanConfig", FORM,
+                      "vlanEnabled=%4"),
+        refusedFields("a field given twice in the query",
+                      "/api/setVlanConfig?vlanEnabled=1&vlanEnabled=0", "", ""),
+        refusedFields("a field given twice in a form body", "/api/setVlanConfig", FORM,
+                      "vlanEnabled=1&vlanEnabled=0"),
+        refusedFields("a field in the query and in the body", "/api/setVlanConfig?vlanEnabled=1",
+                      FORM, "vlanEnabled=1"),
+        refusedFields("a member given twice in a JSON body", "/api/setVlanConfig",
+                      "application/json", "{\"vlanEnabled\":1,\"vlanEnabled\":0}"),
+        refusedFields("JSON that does not parse", "/api/setVlanConfig", "application/json",
+                      "{\"vlanEnabled\":"),
+        refusedFields("JSON that is no object", "/api/setVlanConfig", "application/json", "[1]"),
+        refusedFields("JSON that is not flat", "/api/setVlanConfig", "application/json",
+                      "{\"vlanEnabled\":{\"on\":1}}"),
+        refusedFields("a body of another type", "/api/setVlanConfig", "text/plain",
+                      "vlanEnabled=1"),
+        // What the host refuses before the fields.
+        {"an unknown hook", get("GET /api/noSuchHook"), 404, "no hook named \"noSuchHook\""},
+        {"an unknown path", get("GET /nothing/here"), 404, "not found"},
+        {"PUT", send("PUT", "/api/getVlanConfig", "application/json", "{}"), 405,
+         "method not allowed: use GET or POST"},
+        {"DELETE", send("DELETE", "/api/setVlanConfig", FORM, ""), 405,
+         "method not allowed: use POST", nullptr, "POST"},
+        {"a JSON body over the limit",
+         post("/api/setVlanConfig", "application/json",
+              "{\"vlanEnabled\":\"" + std::string(9000, '1') + "\"}"),
+         413, "request body too large"},
+        {"a form body over the limit",
+         post("/api/setVlanConfig", FORM, "vlanEnabled=" + std::string(9000, '1')), 413,
+         "request body too large"},
         // Media types are case-insensitive: the body must be taken, not dropped.
         {"a form type in capitals",
-         post("/api/setVlanConfig", "Application/X-WWW-Form-Urlencoded", "vlanEnabled=1"), 200,
-         nullptr, SWITCH_ON.c_str()},
+         post("/api/setVlanConfig", "Application/X-WWW-Form-Urlencoded", "vlanEnabled=1"), 200, "",
+         SWITCH_ON.c_str()},
         {"a form type with a charset",
-         post("/api/setVlanConfig", FORM + "; charset=utf-8", "vlanEnabled=0"), 200, nullptr,
+         post("/api/setVlanConfig", FORM + "; charset=utf-8", "vlanEnabled=0"), 200, "",
          SWITCH_OFF.c_str()},
         // Long but within the limits: served as any other request.
         {"a field name of 7000 characters",
-         get("POST /api/setVlanConfig?" + std::string(7000, 'n') + "=1&vlanEnabled=0"), 200,
-         nullptr, SWITCH_OFF.c_str()},
+         get("POST /api/setVlanConfig?" + std::string(7000, 'n') + "=1&vlanEnabled=0"), 200, "",
+         SWITCH_OFF.c_str()},
         {"a value of 8000 digits",
-         post("/api/setVlanConfig", FORM, "vlanEnabled=" + std::string(7999, '0') + "1"), 200,
-         nullptr, SWITCH_ON.c_str()},
+         post("/api/setVlanConfig", FORM, "vlanEnabled=" + std::string(7999, '0') + "1"), 200, "",
+         SWITCH_ON.c_str()},
     };
     for (const BadInput &c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,9 +304,13 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
         EXPECT_EQ(statusOf(response), c.status) << response;
         if (c.status >= 400) {
             EXPECT_TRUE(isErrorObject(bodyOf(response))) << response;
+            EXPECT_EQ(headerOf(response, "Content-Type"), "application/json") << response;
             EXPECT_EQ(settings(), before) << "a refused request changed the store";
         }
-        if (c.error != nullptr) {
+        if (c.status == 405) {
+            EXPECT_EQ(headerOf(response, "Allow"), c.allow) << response;
+        }
+        if (!c.error.empty()) {
             EXPECT_EQ(errorText(bodyOf(response)), c.error) << response;
         }
         if (c.switchAfter != nullptr) {

@@ -18,8 +18,8 @@ target_include_directories(devhost_robustness_tests PRIVATE ${PROJECT_SOURCE_DIR
 target_compile_definitions(devhost_robustness_tests PRIVATE
   VLANCFG_HOST="$<TARGET_FILE:vlancfg-host>"
   LOAD_CLIENT="$<TARGET_FILE:devhost_robustness_load_client>")
-target_link_libraries(devhost_robustness_tests PRIVATE PkgConfig::HTTPLIB cjson GTest::gtest_main
-  Threads::Threads)
+target_link_libraries(devhost_robustness_tests PRIVATE vlancfg_host_core PkgConfig::HTTPLIB cjson
+  GTest::gtest_main Threads::Threads)
 add_dependencies(devhost_robustness_tests vlancfg-host vlancfg devhost_robustness_load_client)
 # Timed against the host's read timeout and measuring its memory: alone on the machine.
 gtest_discover_tests(devhost_robustness_tests DISCOVERY_TIMEOUT 60
