@@ -1,0 +1,48 @@
+# The module as the firmware ships it, and its flash and stack budgets; included by every
+# build that has tests (tests/budget, and tests/target on targets without a C++ runtime).
+
+# The module once more, as the firmware ships it: -Os and no sanitizer, with GCC's stack-usage
+# and call-graph files beside its objects. Sources and flags are the module's own.
+get_target_property(module_sources vlancfg SOURCES)
+get_target_property(module_source_dir vlancfg SOURCE_DIR)
+set(shipped_sources)
+foreach(source IN LISTS module_sources)
+  cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${module_source_dir})
+  list(APPEND shipped_sources ${source})
+endforeach()
+add_library(vlancfg_shipped SHARED ${shipped_sources})
+foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_OPTIONS
+                 LINK_LIBRARIES LINKER_LANGUAGE LINK_DEPENDS)
+  get_target_property(value vlancfg ${property})
+  if(NOT value)
+    set(value "")
+  endif()
+  if(VLANCFG_SANITIZE_FLAGS AND property MATCHES "_OPTIONS$")
+    list(REMOVE_ITEM value ${VLANCFG_SANITIZE_FLAGS})
+  endif()
+  set_property(TARGET vlancfg_shipped PROPERTY ${property} "${value}")
+endforeach()
+target_compile_options(vlancfg_shipped PRIVATE -Os)
+
+# The shipped build meets the module's export, dependency and undefined-symbol rules too (a
+# sanitizer build's own module cannot: it links the sanitizer runtimes).
+add_test(NAME budget_shipped_module_elf
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vlancfg_shipped> -DREADELF=${CMAKE_READELF}
+          -DLIBC=${VLANCFG_TARGET_LIBC_SONAME} -P ${PROJECT_SOURCE_DIR}/tests/check_module_elf.cmake)
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^mips")
+  add_test(NAME budget_flash_size
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vlancfg_shipped> -DSTRIP=${CMAKE_STRIP}
+            -DLIMIT=20480 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_module_size.cmake)
+endif()
+
+# GCC writes the frame sizes and the call graph; another compiler's build goes without the check.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(vlancfg_shipped PRIVATE -fstack-usage -fcallgraph-info=su)
+  add_test(NAME budget_stack_frames
+    COMMAND ${CMAKE_COMMAND} -DOBJECT_DIR=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/vlancfg_shipped.dir
+            -DLIMIT=4608 -P ${PROJECT_SOURCE_DIR}/cmake/check_stack_usage.cmake)
+else()
+  message(STATUS "Stack budget not checked: it needs GCC's -fstack-usage and -fcallgraph-info")
+endif()
