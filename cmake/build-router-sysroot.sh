@@ -160,7 +160,8 @@ uclibc() {
         cd "$src"
         make ARCH=mips defconfig
         # The router's C library: soft-float (no FPU), the CPU's -march, C99 math for cJSON,
-        # NPTL threads, shared libraries; locales and other extras left out.
+        # NPTL threads, shared libraries; locales left out, and the loader's cache, which under
+        # qemu would be the build machine's /etc/ld.so.cache.
         cat >>.config <<EOF
 ARCH_WANTS_${endian}_ENDIAN=y
 CONFIG_MIPS_O32_ABI=y
@@ -171,6 +172,7 @@ UCLIBC_HAS_THREADS=y
 UCLIBC_HAS_THREADS_NATIVE=y
 HAVE_SHARED=y
 # UCLIBC_HAS_LOCALE is not set
+# LDSO_CACHE_SUPPORT is not set
 KERNEL_HEADERS="$sysroot/usr/include"
 CROSS_COMPILER_PREFIX="$triple-"
 UCLIBC_EXTRA_CFLAGS="$cpu_flags"
