@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "module/vlancfg.h"
 #include "platform/items.h"
@@ -30,15 +32,20 @@ const int SCENARIO_COUNT = sizeof SCENARIOS / sizeof SCENARIOS[0];
 namespace
 {
 
+// The request of the scenario prepared last.
+std::map<std::string, std::string> requestFields;
+
 // Entry k holds port position (k-1) mod 17, tagged when k is even: 17 entries give every slot
 // one piece, 40 give each slot two or three and a report past the fixed buffer.
 void fillTable(int entries)
 {
+    std::vector<doubles::Record> table;
     for (int k = 1; k <= entries; ++k) {
         uint32_t port = portBit((k - 1) % PORT_COUNT);
-        doubles::store().table.push_back(doubles::toRecord(
+        table.push_back(doubles::toRecord(
             {FORWARD_RULE_BRIDGE, static_cast<uint16_t>(100 + k), 0, port, k % 2 == 0 ? port : 0}));
     }
+    doubles::setTable(table);
 }
 
 } // namespace
@@ -54,24 +61,24 @@ const Scenario *findScenario(const char *name)
 void prepare(const Scenario &scenario)
 {
     doubles::resetAll();
-    doubles::store().ints[MIB_OP_MODE] = 0;
-    doubles::store().ints[MIB_VLAN_ENABLED] = 1;
+    storeSetInt(MIB_OP_MODE, 0);
+    storeSetInt(MIB_VLAN_ENABLED, 1);
     fillTable(scenario.entries);
     doubles::os().processScripted = true; // fork answers with a child id: no child is started
     doubles::os().wirelessScripted = true;
     doubles::os().interfaces["wlan0"].stations = 3;
     doubles::os().interfaces["wlan1"].stations = 1;
-    doubles::host().fields.clear();
+    requestFields.clear();
     if (scenario.request == FULLEST_FORM)
-        doubles::host().fields = doubles::fullestApplyForm();
+        requestFields = doubles::fullestApplyForm();
     if (scenario.request == SWITCH_ON)
-        doubles::host().fields = {{"vlanEnabled", "1"}};
+        requestFields = {{"vlanEnabled", "1"}};
 }
 
 int call(const Scenario &scenario)
 {
     // The request's fields are already in place: handing them over again costs nothing.
-    return doubles::callHook(scenario.hook, doubles::host().fields);
+    return doubles::callHook(scenario.hook, requestFields);
 }
 
 void forget()
@@ -80,7 +87,6 @@ void forget()
     doubles::host().getReplies.clear();
     doubles::host().setReplies.clear();
     doubles::host().messages.clear();
-    doubles::store().commits.clear();
 }
 
 } // namespace bench

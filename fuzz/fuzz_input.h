@@ -5,8 +5,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <string>
-
 namespace fuzz
 {
 
@@ -27,14 +25,6 @@ class FuzzInput
         for (int shift = 0; shift < 32; shift += 8)
             value |= static_cast<uint32_t>(byte()) << shift;
         return static_cast<int32_t>(value);
-    }
-
-    std::string text(size_t length)
-    {
-        std::string taken;
-        while (taken.size() < length && !done())
-            taken += static_cast<char>(byte());
-        return taken;
     }
 
   private:

@@ -2,15 +2,11 @@
 
 #include <limits.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <cjson/cJSON.h>
 
 #include "fuzz/fuzz_check.h"
-#include "tests/doubles/host_double.h"
-#include "tests/doubles/store_double.h"
-#include "tests/doubles/trace.h"
 
 namespace fuzz
 {
@@ -34,13 +30,24 @@ constexpr size_t MAX_RAW_FIELD = 40;
 constexpr int OP_MODES[] = {0, 1, 2, -1, 3, INT_MIN, INT_MAX};
 constexpr size_t OP_MODE_COUNT = sizeof OP_MODES / sizeof OP_MODES[0];
 
-std::vector<const std::string *> eventsStartingWith(const std::string &prefix)
+// What one run did, gathered by the store's observer as the calls happen.
+struct Records {
+    std::vector<StoreCall> writes;
+    int refusedTableReads = 0;
+    int commits = 0;
+};
+
+Records records;
+HostExchange lastExchange;
+
+void observeStoreCall(void *, const StoreCall *call)
 {
-    std::vector<const std::string *> found;
-    for (const std::string &event : doubles::events())
-        if (event.compare(0, prefix.size(), prefix) == 0)
-            found.push_back(&event);
-    return found;
+    if (call->operation == STORE_SET)
+        records.writes.push_back(*call);
+    else if (call->operation == STORE_COMMIT)
+        ++records.commits;
+    else if (call->id == MIB_VLAN_TBL && call->result == 0)
+        ++records.refusedTableReads;
 }
 
 bool allMembersAreStrings(const cJSON *object)
@@ -55,11 +62,59 @@ bool allMembersAreStrings(const cJSON *object)
 
 } // namespace
 
+// The fuzz build's fork (fuzz/process_double.cpp) counts here.
+int forkCalls = 0;
+
+void Request::set(const char *name, const char *value, size_t length)
+{
+    FUZZ_CHECK(count_ < FIELD_LIMIT && used_ + length + 1 <= TEXT_LIMIT);
+    char *copy = texts_ + used_;
+    memcpy(copy, value, length);
+    copy[length] = '\0';
+    used_ += length + 1;
+    fields_[count_++] = {name, copy};
+}
+
+void Request::set(const char *name, const char *value)
+{
+    set(name, value, strlen(value));
+}
+
+const char *Request::find(const char *name) const
+{
+    for (int i = 0; i < count_; ++i)
+        if (strcmp(fields_[i].name, name) == 0)
+            return fields_[i].value;
+    return nullptr;
+}
+
+int Request::call(HookHandler handler)
+{
+    hostExchangeInit(&lastExchange, fields_, count_);
+    return hostCallHook(handler, &lastExchange);
+}
+
+const HostExchange &exchange()
+{
+    return lastExchange;
+}
+
 void startRun()
 {
     static bool quiet = freopen("/dev/null", "w", stdout) != nullptr;
     (void)quiet;
-    doubles::resetAll();
+    storeReset();
+    storeSetObserver(observeStoreCall, nullptr);
+    restartRecords();
+    forkCalls = 0;
+}
+
+void restartRecords()
+{
+    storeClearLog();
+    records.writes.clear();
+    records.refusedTableReads = 0;
+    records.commits = 0;
 }
 
 int chooseOpMode(FuzzInput &in)
@@ -68,17 +123,24 @@ int chooseOpMode(FuzzInput &in)
     return choice < OP_MODE_COUNT ? OP_MODES[choice] : in.int32();
 }
 
-void chooseField(FuzzInput &in, Fields &fields, const std::string &name)
+void chooseField(FuzzInput &in, Request &request, const char *name)
 {
     size_t choice = in.byte() % (FIELD_TEXT_COUNT + 3);
     if (choice == ABSENT)
         return;
     if (choice == EMPTY)
-        fields[name] = "";
+        request.set(name, "");
     else if (choice - FIRST_TEXT < FIELD_TEXT_COUNT)
-        fields[name] = FIELD_TEXTS[choice - FIRST_TEXT];
-    else
-        fields[name] = in.text(in.byte() % MAX_RAW_FIELD);
+        request.set(name, FIELD_TEXTS[choice - FIRST_TEXT]);
+    else {
+        // Raw bytes, a zero byte among them ending the text the module sees.
+        char raw[MAX_RAW_FIELD];
+        size_t length = in.byte() % MAX_RAW_FIELD;
+        size_t taken = 0;
+        while (taken < length && !in.done())
+            raw[taken++] = static_cast<char>(in.byte());
+        request.set(name, raw, strnlen(raw, taken));
+    }
 }
 
 void chooseFailingCalls(FuzzInput &in, int most)
@@ -87,63 +149,71 @@ void chooseFailingCalls(FuzzInput &in, int most)
     for (int i = 0; i < count; ++i) {
         int low = in.byte();
         int high = in.byte();
-        doubles::failStoreCall(1 + (low | high << 8) % 512);
+        storeFailCallNumber(1 + (low | high << 8) % 512);
     }
+}
+
+const std::vector<StoreCall> &storeWrites()
+{
+    return records.writes;
+}
+
+std::vector<const StoreCall *> writesOf(int id)
+{
+    std::vector<const StoreCall *> found;
+    for (const StoreCall &call : records.writes)
+        if (call.id == id)
+            found.push_back(&call);
+    return found;
+}
+
+int writtenInt(const StoreCall &call)
+{
+    int value;
+    memcpy(&value, call.request, sizeof value);
+    return value;
 }
 
 std::vector<VlanEntry> appendedEntries()
 {
-    const std::string prefix = "set MIB_VLAN_TBL_ADD ";
     std::vector<VlanEntry> entries;
-    for (const std::string *event : eventsStartingWith(prefix)) {
-        uint8_t bytes[VLAN_ENTRY_SIZE];
-        for (int i = 0; i < VLAN_ENTRY_SIZE; ++i)
-            bytes[i] =
-                static_cast<uint8_t>(strtoul(event->c_str() + prefix.size() + 3 * i, nullptr, 16));
-        entries.push_back(decodeVlanEntry(bytes));
-    }
+    for (const StoreCall *call : writesOf(MIB_VLAN_TBL_ADD))
+        entries.push_back(decodeVlanEntry(call->request));
     return entries;
 }
 
-std::vector<std::vector<unsigned long>> natPortVidWrites()
+std::vector<std::vector<uint16_t>> natPortVidWrites()
 {
-    const std::string prefix = "set MIB_HW_NAT_PORT_VID ";
-    std::vector<std::vector<unsigned long>> writes;
-    for (const std::string *event : eventsStartingWith(prefix)) {
-        std::vector<unsigned long> slots;
-        const char *at = event->c_str() + prefix.size();
-        for (int slot = 0; slot < NAT_PORT_VID_SLOTS; ++slot) {
-            char *end = nullptr;
-            slots.push_back(strtoul(at, &end, 10));
-            at = end;
-        }
+    std::vector<std::vector<uint16_t>> writes;
+    for (const StoreCall *call : writesOf(MIB_HW_NAT_PORT_VID)) {
+        std::vector<uint16_t> slots(NAT_PORT_VID_SLOTS);
+        memcpy(slots.data(), call->request, NAT_PORT_VID_SIZE);
         writes.push_back(slots);
     }
     return writes;
 }
 
-int eventsWith(const std::string &prefix)
+int refusedTableReads()
 {
-    return static_cast<int>(eventsStartingWith(prefix).size());
+    return records.refusedTableReads;
 }
 
-int failedEventsWith(const std::string &prefix)
+int commits()
 {
-    const std::string refused = " -> fail";
-    int count = 0;
-    for (const std::string *event : eventsStartingWith(prefix))
-        if (event->size() >= refused.size() &&
-            event->compare(event->size() - refused.size(), refused.size(), refused) == 0)
-            ++count;
-    return count;
+    return records.commits;
 }
 
-bool isWellFormedReport(const std::string &text)
+int forks()
+{
+    return forkCalls;
+}
+
+bool isWellFormedReport(const char *text, size_t length)
 {
     // Nothing may follow the array, and no zero byte may hide part of the text from the page.
-    if (strlen(text.c_str()) != text.size())
+    if (strlen(text) != length)
         return false;
-    cJSON *report = cJSON_ParseWithOpts(text.c_str(), nullptr, 1);
+    cJSON *report = cJSON_ParseWithOpts(text, nullptr, 1);
     bool ok = cJSON_IsArray(report) && cJSON_GetArraySize(report) >= 1 &&
               cJSON_GetArraySize(cJSON_GetArrayItem(report, 0)) == 7;
     for (const cJSON *piece = ok ? report->child : nullptr; piece != nullptr; piece = piece->next)
@@ -152,18 +222,21 @@ bool isWellFormedReport(const std::string &text)
     return ok;
 }
 
-void checkSetterEnding(int result, bool (*expectedMessage)(const std::string &message))
+void checkSetterEnding(int result, bool (*expectedMessage)(const char *message))
 {
-    const doubles::HostState &host = doubles::host();
+    const HostExchange &answered = exchange();
     FUZZ_CHECK(result == 0 || result == -1);
+    FUZZ_CHECK(answered.faultCount == 0);
     if (result == 0) {
-        FUZZ_CHECK(host.setReplies.size() == 1 && host.setReplies[0] == "30 reserv");
-        FUZZ_CHECK(host.messages.empty());
-        FUZZ_CHECK(eventsWith("commit") == 1 && eventsWith("fork") == 1);
+        FUZZ_CHECK(answered.replyCount == 1 && answered.replyKind == HOST_REPLY_SET);
+        FUZZ_CHECK(strcmp(answered.setFirst, "30") == 0 &&
+                   strcmp(answered.setSecond, "reserv") == 0);
+        FUZZ_CHECK(answered.messageCount == 0);
+        FUZZ_CHECK(commits() == 1 && forks() == 1);
     } else {
-        FUZZ_CHECK(host.setReplies.empty());
-        FUZZ_CHECK(host.messages.size() == 1 && expectedMessage(host.messages[0]));
-        FUZZ_CHECK(eventsWith("commit") == 0 && eventsWith("fork") == 0);
+        FUZZ_CHECK(answered.replyCount == 0);
+        FUZZ_CHECK(answered.messageCount == 1 && expectedMessage(answered.messages[0]));
+        FUZZ_CHECK(commits() == 0 && forks() == 0);
     }
 }
 

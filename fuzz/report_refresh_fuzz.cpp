@@ -11,15 +11,13 @@
 #include "fuzz/module_harness.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
-#include "tests/doubles/host_double.h"
-#include "tests/doubles/store_double.h"
-#include "tests/doubles/trace.h"
 #include "vlan/nat_port_vid.h"
 
 namespace
 {
 
-constexpr size_t MAX_ENTRIES = 40;
+// Beyond what the store can hold, the count override plays a store gone wrong.
+constexpr int MAX_ENTRIES = STORE_TABLE_LIMIT;
 // The refresh takes the count on trust and reads up to 34 times that many entries: a count far
 // beyond any table the store can hold only makes it slow, so such counts are left to the report.
 constexpr int REFRESH_COUNT_LIMIT = 600;
@@ -46,29 +44,29 @@ int chooseCount(fuzz::FuzzInput &in, int tableSize)
 
 void checkReport(int result)
 {
-    const doubles::HostState &host = doubles::host();
+    const HostExchange &answered = fuzz::exchange();
     // -1 exactly when a table entry could not be read.
-    const bool tableReadFailed = fuzz::failedEventsWith("get MIB_VLAN_TBL[") > 0;
+    const bool tableReadFailed = fuzz::refusedTableReads() > 0;
     FUZZ_CHECK(result == 0 || result == -1);
     FUZZ_CHECK(result == (tableReadFailed ? -1 : 0));
+    FUZZ_CHECK(answered.faultCount == 0);
     if (result == 0) {
-        FUZZ_CHECK(host.getReplies.size() == 1);
-        FUZZ_CHECK(fuzz::isWellFormedReport(host.getReplies[0]));
+        FUZZ_CHECK(answered.replyCount == 1);
+        FUZZ_CHECK(fuzz::isWellFormedReport(answered.replyText, answered.replyLength));
     } else {
-        FUZZ_CHECK(host.getReplies.empty());
+        FUZZ_CHECK(answered.replyCount == 0);
     }
-    FUZZ_CHECK(fuzz::eventsWith("set ") == 0 && fuzz::eventsWith("commit") == 0);
+    FUZZ_CHECK(fuzz::storeWrites().empty() && fuzz::commits() == 0);
 }
 
 void checkRefresh()
 {
-    const std::vector<std::vector<unsigned long>> writes = fuzz::natPortVidWrites();
+    const std::vector<std::vector<uint16_t>> writes = fuzz::natPortVidWrites();
     FUZZ_CHECK(writes.size() == 1);
-    FUZZ_CHECK(fuzz::eventsWith("set ") == 1);
+    FUZZ_CHECK(fuzz::storeWrites().size() == 1);
     // Every port position gets a VLAN id, its entry's or a default; the slots beyond stay 0.
     for (int slot = 0; slot < NAT_PORT_VID_SLOTS; ++slot)
-        FUZZ_CHECK(slot < 17 ? writes[0][slot] != 0 && writes[0][slot] <= 0xffff
-                             : writes[0][slot] == 0);
+        FUZZ_CHECK(slot < 17 ? writes[0][slot] != 0 : writes[0][slot] == 0);
 }
 
 } // namespace
@@ -77,28 +75,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::FuzzInput in(data, size);
     fuzz::startRun();
-    doubles::StoreState &store = doubles::store();
-    store.ints[MIB_OP_MODE] = fuzz::chooseOpMode(in);
-    store.ints[MIB_VLAN_ENABLED] = in.int32();
+    storeSetInt(MIB_OP_MODE, fuzz::chooseOpMode(in));
+    storeSetInt(MIB_VLAN_ENABLED, in.int32());
     const uint8_t countChoice[] = {in.byte(), in.byte(), in.byte(), in.byte(), in.byte()};
     fuzz::chooseFailingCalls(in, 3);
-    while (!in.done() && store.table.size() < MAX_ENTRIES) {
-        doubles::Record record{};
+    while (!in.done() && storeTableCount() < MAX_ENTRIES) {
+        uint8_t record[VLAN_ENTRY_SIZE];
         for (uint8_t &byte : record)
             byte = in.byte();
-        store.table.push_back(record);
+        storeAddRecord(record);
     }
     fuzz::FuzzInput countInput(countChoice, sizeof countChoice);
-    const int count = chooseCount(countInput, static_cast<int>(store.table.size()));
-    store.countOverride = count;
+    const int count = chooseCount(countInput, storeTableCount());
+    storeOverrideCount(count);
 
-    checkReport(doubles::callHook(getVlan8021Q_Config));
+    fuzz::Request none;
+    checkReport(none.call(getVlan8021Q_Config));
 
     if (count > REFRESH_COUNT_LIMIT)
         return 0;
     // The same refusals, counted afresh from the refresh's first call.
-    doubles::clearEvents();
-    store.callCount = 0;
+    fuzz::restartRecords();
     updateNatPortVid();
     checkRefresh();
     return 0;

@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -12,13 +13,9 @@
 #include "fuzz/module_harness.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
-#include "tests/doubles/host_double.h"
-#include "tests/doubles/store_double.h"
-#include "tests/doubles/trace.h"
 
 namespace
 {
-
 constexpr const char *MESSAGES[] = {
     "Get operation mode error!", "Get VLAN enable error!",
     "Set VLAN enable error!",    "Get VLAN table entry number error!",
@@ -27,38 +24,49 @@ constexpr const char *MESSAGES[] = {
 };
 constexpr size_t MAX_ENTRIES = 4;
 
-bool isSwitchMessage(const std::string &message)
+bool isSwitchMessage(const char *message)
 {
     for (const char *known : MESSAGES)
-        if (message == known)
+        if (strcmp(message, known) == 0)
             return true;
     return false;
 }
 
-void check(int result, int opMode, const fuzz::Fields &fields)
+// How many writes of item id the module tried with this integer.
+int intWrites(int id, int value)
+{
+    int count = 0;
+    for (const StoreCall *call : fuzz::writesOf(id))
+        count += fuzz::writtenInt(*call) == value ? 1 : 0;
+    return count;
+}
+
+void check(int result, int opMode, const fuzz::Request &request)
 {
     fuzz::checkSetterEnding(result, isSwitchMessage);
     if (result == 0)
-        FUZZ_CHECK(fuzz::eventsWith("set MIB_VLAN_OPMODE " + std::to_string(opMode | 4)) == 1);
+        FUZZ_CHECK(intWrites(MIB_VLAN_OPMODE, opMode | 4) == 1);
 
     // Only mode 0 switches on, and then to the converted field.
-    auto field = fields.find("vlanEnabled");
-    const int requested = opMode == 0 && field != fields.end() ? atoi(field->second.c_str()) : 0;
-    const int switchWrites = fuzz::eventsWith("set MIB_VLAN_ENABLED ");
+    const char *field = request.find("vlanEnabled");
+    const int requested = opMode == 0 && field != nullptr ? atoi(field) : 0;
+    const int switchWrites = static_cast<int>(fuzz::writesOf(MIB_VLAN_ENABLED).size());
     FUZZ_CHECK(switchWrites <= 1);
     if (switchWrites == 1)
-        FUZZ_CHECK(fuzz::eventsWith("set MIB_VLAN_ENABLED " + std::to_string(requested)) == 1);
+        FUZZ_CHECK(intWrites(MIB_VLAN_ENABLED, requested) == 1);
 
     // The table is left alone or gets the default entry; the refresh follows switching on.
     const VlanEntry seeded = {FORWARD_RULE_BRIDGE, 2, 0, 0x10, 0};
-    const std::vector<VlanEntry> appended = fuzz::appendedEntries();
+    uint8_t seededRecord[VLAN_ENTRY_SIZE];
+    encodeVlanEntry(seeded, seededRecord);
+    const std::vector<const StoreCall *> appended = fuzz::writesOf(MIB_VLAN_TBL_ADD);
     FUZZ_CHECK(appended.size() <= 1);
     if (!appended.empty())
-        FUZZ_CHECK(doubles::toRecord(appended[0]) == doubles::toRecord(seeded));
+        FUZZ_CHECK(memcmp(appended[0]->request, seededRecord, VLAN_ENTRY_SIZE) == 0);
     if (requested == 0)
-        FUZZ_CHECK(fuzz::eventsWith("set MIB_VLAN_TBL_DELALL") == 0 && appended.empty() &&
+        FUZZ_CHECK(fuzz::writesOf(MIB_VLAN_TBL_DELALL).empty() && appended.empty() &&
                    fuzz::natPortVidWrites().empty());
-    for (const std::vector<unsigned long> &slots : fuzz::natPortVidWrites())
+    for (const std::vector<uint16_t> &slots : fuzz::natPortVidWrites())
         for (int slot = 17; slot < NAT_PORT_VID_SLOTS; ++slot)
             FUZZ_CHECK(slots[slot] == 0);
 }
@@ -69,26 +77,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::FuzzInput in(data, size);
     fuzz::startRun();
-    doubles::StoreState &store = doubles::store();
     const int opMode = fuzz::chooseOpMode(in);
-    store.ints[MIB_OP_MODE] = opMode;
-    store.ints[MIB_VLAN_ENABLED] = in.int32();
-    fuzz::Fields fields;
-    fuzz::chooseField(in, fields, "vlanEnabled");
+    storeSetInt(MIB_OP_MODE, opMode);
+    storeSetInt(MIB_VLAN_ENABLED, in.int32());
+    fuzz::Request request;
+    fuzz::chooseField(in, request, "vlanEnabled");
     // A store that miscounts its table now and then; the refresh reads 34 entries for each one
     // counted, so the count stays within what a store can hold.
     uint8_t miscount = in.byte();
     if (miscount % 4 == 0)
-        store.countOverride = miscount == 0 ? INT_MIN : static_cast<int8_t>(in.byte());
+        storeOverrideCount(miscount == 0 ? INT_MIN : static_cast<int8_t>(in.byte()));
     fuzz::chooseFailingCalls(in, 2);
     size_t entries = in.byte() % (MAX_ENTRIES + 1);
     for (size_t k = 0; k < entries; ++k) {
-        doubles::Record record{};
+        uint8_t record[VLAN_ENTRY_SIZE];
         for (uint8_t &byte : record)
             byte = in.byte();
-        store.table.push_back(record);
+        storeAddRecord(record);
     }
 
-    check(doubles::callHook(setVlanConfig, fields), opMode, fields);
+    check(request.call(setVlanConfig), opMode, request);
     return 0;
 }

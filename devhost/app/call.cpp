@@ -6,25 +6,10 @@
 #include "devhost/app/command_line.h"
 #include "devhost/app/hook_runner.h"
 #include "devhost/app/modes.h"
+#include "devhost/common/files.h"
 
 namespace devhost
 {
-
-namespace
-{
-
-void writeAll(int fd, const std::string &text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
-}
-
-} // namespace
 
 int call(const HostOptions &options)
 {
@@ -54,7 +39,8 @@ int call(const HostOptions &options)
         fprintf(stderr, "  %s\n", line.c_str());
     if (outcome.error.empty()) {
         bool newline = !outcome.body.empty() && outcome.body.back() == '\n';
-        writeAll(replyFd, newline ? outcome.body : outcome.body + "\n");
+        const std::string reply = newline ? outcome.body : outcome.body + "\n";
+        writeAll(replyFd, reply.data(), reply.size());
     } else {
         fprintf(stderr, "vlancfg-host: %s\n", outcome.error.c_str());
     }

@@ -2,22 +2,12 @@
 
 #include "devhost/app/command_line.h"
 #include "devhost/app/module_loader.h"
+#include "devhost/common/files.h"
 #include "devhost/host/host_control.h"
 #include "devhost/store/store_control.h"
 
 namespace devhost
 {
-
-namespace
-{
-
-std::string besideStore(const std::string &store, const std::string &name)
-{
-    size_t slash = store.rfind('/');
-    return slash == std::string::npos ? name : store.substr(0, slash + 1) + name;
-}
-
-} // namespace
 
 std::string defaultModulePath()
 {
@@ -36,7 +26,7 @@ bool setUpHost(const HostOptions &options, std::string *error)
     std::vector<std::string> argv;
     if (!splitWords(options.restartCommand, &argv, error) || !setRestartCommand(argv, error))
         return false;
-    setRestartLog(besideStore(options.store, "restart.log"));
+    setRestartLog(pathBeside(options.store, "restart.log"));
     return loadModule(options.module.empty() ? defaultModulePath() : options.module, error);
 }
 

@@ -46,14 +46,20 @@ void tell(int kind, const char *name, const char *text, const char *second, bool
 
 void noteFault(HostExchange *exchange, int fault)
 {
-    if (exchange->firstFault < 0)
-        exchange->firstFault = fault;
-    ++exchange->faults[fault];
+    if (exchange->faultCount < HOST_FAULTS_KEPT)
+        exchange->faults[exchange->faultCount] = fault;
+    ++exchange->faultCount;
 }
 
+// By hand rather than strcmp, which a fuzzer's runtime intercepts and records at every call: a
+// request's field lookups are the bulk of a handler's calls.
 bool sameText(const char *a, const char *b)
 {
-    return strcmp(a, b) == 0;
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
 }
 
 // Copies text into a buffer of size bytes, cut to fit; false when it was cut.
@@ -160,8 +166,7 @@ void hostExchangeInit(HostExchange *exchange, const HostField *fields, int count
     exchange->setFirst[0] = '\0';
     exchange->setSecond[0] = '\0';
     exchange->messageCount = 0;
-    memset(exchange->faults, 0, sizeof exchange->faults);
-    exchange->firstFault = -1;
+    exchange->faultCount = 0;
     exchange->result = 0;
 }
 

@@ -37,7 +37,7 @@ struct HostField {
 
 enum HostReplyKind { HOST_REPLY_NONE = 0, HOST_REPLY_CONFIG = 1, HOST_REPLY_SET = 2 };
 
-// Calls the framework could not accept, each counted in HostExchange.faults.
+// Calls the framework could not accept, kept in HostExchange.faults in the order they came.
 enum HostFault {
     HOST_FAULT_GET_VAR_OTHER_REQUEST = 0, // websGetVar with another request's handle
     HOST_FAULT_GET_CFG_OTHER_REQUEST,     // websGetCfgResponse with another request's handles
@@ -54,6 +54,7 @@ const char *hostFaultText(int fault);
 #define HOST_SET_TEXT_LIMIT 64
 #define HOST_MESSAGE_LIMIT 128
 #define HOST_MESSAGES_KEPT 4
+#define HOST_FAULTS_KEPT 4
 
 // One request and all that its handler answered. The three handles the handler receives point
 // into it, so a reply lands in the exchange it belongs to. Zero it before use.
@@ -68,8 +69,8 @@ struct HostExchange {
     char setSecond[HOST_SET_TEXT_LIMIT];
     int messageCount;                                      // ERR_MSG calls
     char messages[HOST_MESSAGES_KEPT][HOST_MESSAGE_LIMIT]; // the first ones, cut to fit
-    int faults[HOST_FAULT_KINDS];                          // by HostFault
-    int firstFault;                                        // -1 while there is none
+    int faultCount;                                        // calls refused
+    int faults[HOST_FAULTS_KEPT];                          // the first ones, as HostFault
     int result;
 };
 

@@ -10,7 +10,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "devhost/common/files.h"
 #include "devhost/host/host_control.h"
+#include "devhost/host/host_core.h"
 
 extern char **environ;
 
@@ -130,19 +132,6 @@ void addTimestamp(Line *line)
     line->add("Z");
 }
 
-void writeLine(int fd, const Line &line)
-{
-    size_t done = 0;
-    while (done < line.length) {
-        ssize_t n = write(fd, line.text + done, line.length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
-}
-
 // The restart command starts as a fresh program would: the host blocks and ignores signals
 // that its own threads handle.
 void resetSignals()
@@ -173,7 +162,7 @@ int runRestartCommand(const char *which)
         line.add("run_init_script: cannot run ");
         line.add(argv[0]);
         line.add("\n");
-        writeLine(STDERR_FILENO, line);
+        writeAll(STDERR_FILENO, line.text, line.length);
         _exit(127);
     }
     if (pid < 0)
@@ -198,7 +187,7 @@ int logRestart(const char *which)
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
-    writeLine(fd, line);
+    writeAll(fd, line.text, line.length);
     close(fd);
     Line notice;
     notice.add("restart: ");
@@ -206,8 +195,14 @@ int logRestart(const char *which)
     notice.add(", logged to ");
     notice.add(path);
     notice.add("\n");
-    writeLine(STDERR_FILENO, notice);
+    writeAll(STDERR_FILENO, notice.text, notice.length);
     return 0;
+}
+
+// What run_init_script does here: the restart command, or a line in the restart log.
+int restartServices(const char *which)
+{
+    return restartArgc > 0 ? runRestartCommand(which) : logRestart(which);
 }
 
 } // namespace
@@ -228,6 +223,7 @@ bool setRestartCommand(const std::vector<std::string> &argv, std::string *error)
     restartArgc = 0;
     for (size_t i = 0; i < argv.size(); ++i)
         restartArgv[restartArgc++] = copyText(i == 0 ? program : argv[i]);
+    hostSetRestartAction(restartServices);
     return true;
 }
 
@@ -235,18 +231,7 @@ void setRestartLog(const std::string &path)
 {
     free(restartLogPath);
     restartLogPath = copyText(path);
+    hostSetRestartAction(restartServices);
 }
 
 } // namespace devhost
-
-using namespace devhost;
-
-extern "C" {
-
-int run_init_script(const char *which)
-{
-    const char *argument = which != nullptr ? which : "";
-    return restartArgc > 0 ? runRestartCommand(argument) : logRestart(argument);
-}
-
-} // extern "C"

@@ -1,9 +1,12 @@
-// The development host framework: the hook registry, request fields and replies. A handler runs
-// synchronously on the thread that serves its request, so the exchange that thread serves is the
-// one ERR_MSG reports into.
+// The development host framework, libtavolib.so: the host framework core with a lock around its
+// registry, and exchanges kept in the host's own types. A handler runs synchronously on the
+// thread that serves its request, so the exchange that thread serves is the one ERR_MSG reports
+// into.
+#include <memory>
 #include <mutex>
 
 #include "devhost/host/host_control.h"
+#include "devhost/host/host_core.h"
 
 namespace devhost
 {
@@ -11,150 +14,95 @@ namespace devhost
 namespace
 {
 
-struct Registry {
-    std::mutex lock;
-    std::vector<RegisteredHook> hooks;
-};
-
-// Built on first use and never destroyed (see the store): no static constructors or destructors.
-Registry &registry()
+// Registrations come from module_init, lookups from every serving thread.
+std::mutex &registryLock()
 {
-    static Registry *hooks = new Registry();
-    return *hooks;
-}
-
-thread_local Exchange *serving = nullptr;
-
-void *connOf(Exchange &exchange)
-{
-    return &exchange;
-}
-
-void *requestOf(Exchange &exchange)
-{
-    return &exchange.fields;
-}
-
-void *replyToOf(Exchange &exchange)
-{
-    return &exchange.replyText;
-}
-
-// The exchange a reply names, when it is the one this thread serves; else the misuse is noted.
-Exchange *replyTarget(void *conn, void *replyTo, const char *text, const char *function)
-{
-    Exchange *exchange = serving;
-    if (exchange == nullptr)
-        return nullptr;
-    if (conn != connOf(*exchange) || replyTo != replyToOf(*exchange)) {
-        exchange->faults.push_back(std::string(function) + " with the handles of another request");
-        return nullptr;
-    }
-    if (text == nullptr) {
-        exchange->faults.push_back(std::string(function) + " without a text");
-        return nullptr;
-    }
-    ++exchange->replyCount;
-    return exchange;
+    // Built on first use and never destroyed (see the store): no static constructors or
+    // destructors.
+    static std::mutex *lock = new std::mutex();
+    return *lock;
 }
 
 } // namespace
 
 std::vector<RegisteredHook> registeredHooks()
 {
-    std::lock_guard<std::mutex> guard(registry().lock);
-    return registry().hooks;
+    std::lock_guard<std::mutex> guard(registryLock());
+    std::vector<RegisteredHook> hooks;
+    for (int i = 0; i < hostHookCount(); ++i)
+        hooks.push_back({hostHookName(i), hostHookHandler(i)});
+    return hooks;
 }
 
 HookHandler findHook(const std::string &name)
 {
-    std::lock_guard<std::mutex> guard(registry().lock);
-    for (const RegisteredHook &hook : registry().hooks)
-        if (hook.name == name)
-            return hook.handler;
-    return nullptr;
+    std::lock_guard<std::mutex> guard(registryLock());
+    return hostFindHook(name.c_str());
 }
 
 void clearHooks()
 {
-    std::lock_guard<std::mutex> guard(registry().lock);
-    registry().hooks.clear();
+    std::lock_guard<std::mutex> guard(registryLock());
+    hostClearHooks();
 }
 
 int callHook(HookHandler handler, Exchange &exchange)
 {
-    Exchange *outer = serving;
-    serving = &exchange;
-    exchange.result = handler(connOf(exchange), requestOf(exchange), replyToOf(exchange));
-    serving = outer;
+    std::vector<HostField> fields;
+    for (const auto &field : exchange.fields)
+        fields.push_back({field.first.c_str(), field.second.c_str()});
+    // Too large for a serving thread's stack.
+    auto served = std::make_unique<HostExchange>();
+    hostExchangeInit(served.get(), fields.data(), static_cast<int>(fields.size()));
+    exchange.result = hostCallHook(handler, served.get());
+    exchange.replyKind = served->replyKind == HOST_REPLY_SET      ? ReplyKind::SET
+                         : served->replyKind == HOST_REPLY_CONFIG ? ReplyKind::CONFIG
+                                                                  : ReplyKind::NONE;
+    exchange.replyCount = served->replyCount;
+    exchange.replyText.assign(served->replyText, served->replyLength);
+    exchange.setFirst = served->setFirst;
+    exchange.setSecond = served->setSecond;
+    exchange.hasError = served->messageCount > 0;
+    exchange.error = exchange.hasError ? served->messages[0] : "";
+    exchange.faults.clear();
+    for (int i = 0; i < served->faultCount && i < HOST_FAULTS_KEPT; ++i)
+        exchange.faults.push_back(hostFaultText(served->faults[i]));
     return exchange.result;
 }
 
 } // namespace devhost
 
-using namespace devhost;
-
 extern "C" {
 
 int tavo_hook_register(const char *name, HookHandler handler)
 {
-    if (name == nullptr || *name == '\0' || handler == nullptr)
-        return -1;
-    std::lock_guard<std::mutex> guard(registry().lock);
-    for (const RegisteredHook &hook : registry().hooks)
-        if (hook.name == name)
-            return -1;
-    registry().hooks.push_back({name, handler});
-    return 0;
+    std::lock_guard<std::mutex> guard(devhost::registryLock());
+    return hostCoreRegister(name, handler);
 }
 
 const char *websGetVar(void *request, const char *name, const char *defaultValue)
 {
-    const char *fallback = defaultValue != nullptr ? defaultValue : "";
-    Exchange *exchange = serving;
-    if (exchange == nullptr || name == nullptr)
-        return fallback;
-    if (request != requestOf(*exchange)) {
-        exchange->faults.push_back("websGetVar with the handle of another request");
-        return fallback;
-    }
-    // std::map keeps its strings in place: the text stays valid for the whole handler call.
-    auto field = exchange->fields.find(name);
-    return field != exchange->fields.end() ? field->second.c_str() : fallback;
+    return hostCoreGetVar(request, name, defaultValue);
 }
 
 int websGetCfgResponse(void *conn, void *replyTo, const char *text)
 {
-    Exchange *exchange = replyTarget(conn, replyTo, text, "websGetCfgResponse");
-    if (exchange == nullptr)
-        return -1;
-    exchange->replyKind = ReplyKind::CONFIG;
-    exchange->replyText = text;
-    return 0;
+    return hostCoreGetCfgResponse(conn, replyTo, text);
 }
 
 int websSetCfgResponse(void *conn, void *replyTo, const char *first, const char *second)
 {
-    Exchange *exchange =
-        replyTarget(conn, replyTo, second != nullptr ? first : nullptr, "websSetCfgResponse");
-    if (exchange == nullptr)
-        return -1;
-    exchange->replyKind = ReplyKind::SET;
-    exchange->setFirst = first;
-    exchange->setSecond = second;
-    return 0;
+    return hostCoreSetCfgResponse(conn, replyTo, first, second);
 }
 
 int ERR_MSG(const char *message)
 {
-    Exchange *exchange = serving;
-    if (exchange == nullptr)
-        return -1;
-    if (!exchange->hasError) {
-        exchange->hasError = true;
-        exchange->error = message != nullptr ? message : "";
-    }
-    return 0;
+    return hostCoreErrMsg(message);
+}
+
+int run_init_script(const char *which)
+{
+    return hostCoreRunInitScript(which);
 }
 
 } // extern "C"

@@ -4,13 +4,15 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "devhost/store/store_control.h"
-#include "devhost/store/store_file.h"
+#include "devhost/store/store_core.h"
+#include "devhost/store/store_format.h"
 #include "devhost/tests/host_process.h"
 #include "platform/store.h"
 #include "platform/vlan_entry.h"
@@ -18,7 +20,7 @@
 namespace
 {
 
-using devhost::VlanRecord;
+using VlanRecord = std::array<uint8_t, VLAN_ENTRY_SIZE>;
 
 VlanRecord recordOf(uint8_t forwardRule, uint16_t vid, uint32_t member, uint32_t tagged)
 {
@@ -114,15 +116,15 @@ TEST_F(StoreTest, EntryOutsideTheTableFailsAndLeavesTheBuffer)
 
 TEST_F(StoreTest, AppendPastTheLimitFails)
 {
-    for (int i = 0; i < devhost::VLAN_TABLE_LIMIT; ++i)
+    for (int i = 0; i < STORE_TABLE_LIMIT; ++i)
         ASSERT_TRUE(append(recordOf(1, static_cast<uint16_t>(i + 1), 1, 0))) << i;
     EXPECT_FALSE(append(recordOf(1, 999, 1, 0)));
-    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), devhost::VLAN_TABLE_LIMIT);
+    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), STORE_TABLE_LIMIT);
     // The last entry is still the last one appended before the limit.
     VlanRecord buffer{};
-    buffer[0] = static_cast<uint8_t>(devhost::VLAN_TABLE_LIMIT);
+    buffer[0] = static_cast<uint8_t>(STORE_TABLE_LIMIT);
     ASSERT_NE(apmib_get(MIB_VLAN_TBL, buffer.data()), 0);
-    EXPECT_EQ(decodeVlanEntry(buffer.data()).vid, devhost::VLAN_TABLE_LIMIT);
+    EXPECT_EQ(decodeVlanEntry(buffer.data()).vid, STORE_TABLE_LIMIT);
 }
 
 struct RefusedCall {
@@ -207,7 +209,7 @@ TEST_F(StoreTest, ReadersOfTheFileSeeTheOldOrTheNewSettingsNeverATornFile)
     std::atomic<int> reads{0};
     std::thread reader([&] {
         while (!done) {
-            devhost::Settings settings;
+            StoreSettings settings;
             std::string error;
             if (!devhost::parseStoreFile(path(), e2e::readFile(path()), &settings, &error))
                 ++torn;
@@ -318,11 +320,11 @@ struct BadFileCase {
 
 TEST_F(StoreTest, BadFileIsRefusedWithFileItemAndProblemAndLeftAlone)
 {
-    const std::string good = devhost::formatStoreFile(devhost::defaultSettings());
+    const std::string good = devhost::formatStoreFile(STORE_FACTORY_SETTINGS);
     const std::string table = "\"value\":[]";
     const std::string record = "{\"forwardRule\":1,\"vid\":2,\"membermask\":16,\"taggedmask\":0}";
     std::string entries;
-    for (int i = 0; i <= devhost::VLAN_TABLE_LIMIT; ++i)
+    for (int i = 0; i <= STORE_TABLE_LIMIT; ++i)
         entries += (i == 0 ? "" : ",") + record;
     const BadFileCase cases[] = {
         {"not JSON", "\"items\": [", "\"items\": [[", "not valid JSON (line "},
@@ -394,7 +396,7 @@ TEST_F(StoreTest, ResetReplacesTheFileByTheDefaults)
     e2e::writeFile(path(), "garbage");
     std::string error;
     ASSERT_TRUE(devhost::resetStore(path(), &error)) << error;
-    EXPECT_EQ(e2e::readFile(path()), devhost::formatStoreFile(devhost::defaultSettings()));
+    EXPECT_EQ(e2e::readFile(path()), devhost::formatStoreFile(STORE_FACTORY_SETTINGS));
     EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 0);
 }
 

@@ -72,7 +72,12 @@ const HeapCase HEAP_CASES[] = {
      true,
      false},
     {"ReportOneEntryPerPort", getVlan8021Q_Config, {}, entryPerPort(), false, false},
-    {"ReportPastItsBuffer", getVlan8021Q_Config, {}, everyPortEntries(40), false, true},
+    {"ReportPastItsBuffer",
+     getVlan8021Q_Config,
+     {},
+     everyPortEntries(STORE_TABLE_LIMIT),
+     false,
+     true},
 };
 
 class HeapBudgetTest : public ::testing::Test
@@ -85,7 +90,7 @@ class HeapBudgetTest : public ::testing::Test
                 << "a sanitizer build brings its own allocator: the module's heap is not watched";
         doubles::resetAll();
         doubles::os().processScripted = true; // fork returns a child id: the parent's path
-        doubles::store().ints[MIB_OP_MODE] = 0;
+        storeSetInt(MIB_OP_MODE, 0);
     }
     void TearDown() override { doubles::stopWatchingModuleHeap(); }
 
@@ -109,7 +114,7 @@ class HookHeapBudgetTest : public HeapBudgetTest, public ::testing::WithParamInt
 TEST_P(HookHeapBudgetTest, StaysOffTheHeap)
 {
     const HeapCase &c = GetParam();
-    doubles::store().table = c.table;
+    doubles::setTable(c.table);
     const doubles::HeapCount heap = watched(c.hook, c.fields);
 
     if (c.setter) {
@@ -132,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Hooks, HookHeapBudgetTest, ::testing::ValuesIn(HEAP_CAS
 TEST_F(HeapBudgetTest, TheFullestFormReportedBackFitsItsBuffer)
 {
     ASSERT_EQ(watched(setVlan8021Q_Config, doubles::fullestApplyForm()).allocations, 0);
-    ASSERT_GT(doubles::store().table.size(), 3u);
+    ASSERT_GT(doubles::table().size(), 3u);
 
     const doubles::HeapCount heap = watched(getVlan8021Q_Config, {});
     ASSERT_EQ(doubles::host().getReplies.size(), 1u);

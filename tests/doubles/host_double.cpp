@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <time.h>
 
+#include "devhost/host/host_core.h"
 #include "platform/wan_port.h"
 #include "tests/doubles/trace.h"
 
@@ -11,9 +12,10 @@ namespace doubles
 
 namespace
 {
-int connHandle;
-int requestHandle;
-int replyToHandle;
+
+// The request the tests serve, also between hook calls so that a handler's inner steps can be
+// called with its handles.
+HostExchange served;
 
 HostState &state()
 {
@@ -21,10 +23,58 @@ HostState &state()
     return hostState;
 }
 
-std::string handleNote(void *conn, void *replyTo)
+std::string handleNote(const HostCall &call)
 {
-    return conn == &connHandle && replyTo == &replyToHandle ? "" : " (wrong handles)";
+    return call.handlesOk != 0 ? "" : " (wrong handles)";
 }
+
+void keepInLog(void *, const HostCall *call)
+{
+    switch (call->kind) {
+    case HOST_CALL_REGISTER:
+        record(std::string("tavo_hook_register ") + call->name);
+        break;
+    case HOST_CALL_GET_VAR:
+        record(std::string("websGetVar ") + call->name + handleNote(*call));
+        break;
+    case HOST_CALL_GET_CFG_RESPONSE:
+        record("websGetCfgResponse" + handleNote(*call));
+        state().getReplies.emplace_back(call->text);
+        break;
+    case HOST_CALL_SET_CFG_RESPONSE: {
+        std::string reply = std::string(call->text) + " " + call->second;
+        record("websSetCfgResponse " + reply + handleNote(*call));
+        state().setReplies.push_back(reply);
+        break;
+    }
+    case HOST_CALL_ERR_MSG:
+        record(std::string("ERR_MSG ") + call->text);
+        state().messages.emplace_back(call->text);
+        break;
+    case HOST_CALL_RUN_INIT_SCRIPT:
+        record(std::string("run_init_script ") + call->text);
+        break;
+    }
+}
+
+int playRestart(const char *which)
+{
+    if (!state().initScriptMarker.empty()) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (FILE *marker = fopen(state().initScriptMarker.c_str(), "a")) {
+            fprintf(marker, "%s %lld.%09ld\n", which, static_cast<long long>(now.tv_sec),
+                    now.tv_nsec);
+            fclose(marker);
+        }
+    }
+    if (state().initScriptPrints) {
+        printf("run_init_script %s\n", which);
+        fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 HostState &host()
@@ -35,6 +85,29 @@ HostState &host()
 void resetHost()
 {
     state() = HostState();
+    hostReset();
+    hostSetObserver(keepInLog, nullptr);
+    hostSetRestartAction(playRestart);
+    hostExchangeInit(&served, nullptr, 0);
+    hostServe(&served);
+}
+
+std::vector<std::pair<std::string, HookHandler>> registeredHooks()
+{
+    std::vector<std::pair<std::string, HookHandler>> hooks;
+    for (int i = 0; i < hostHookCount(); ++i)
+        hooks.emplace_back(hostHookName(i), hostHookHandler(i));
+    return hooks;
+}
+
+void refuseRegistrations()
+{
+    hostRefuseRegistrations(1);
+}
+
+int runInitScriptCalls()
+{
+    return hostRunInitScriptCount();
 }
 
 std::map<std::string, std::string> fullestApplyForm()
@@ -53,85 +126,24 @@ std::map<std::string, std::string> fullestApplyForm()
 
 int callHook(HookHandler handler, const std::map<std::string, std::string> &fields)
 {
-    state().fields = fields;
-    return handler(&connHandle, &requestHandle, &replyToHandle);
+    // The map keeps its strings in place, so the texts stay valid for the whole handler call.
+    std::vector<HostField> request;
+    for (const auto &field : fields)
+        request.push_back({field.first.c_str(), field.second.c_str()});
+    hostExchangeInit(&served, request.data(), static_cast<int>(request.size()));
+    int result = hostCallHook(handler, &served);
+    hostExchangeInit(&served, nullptr, 0);
+    return result;
 }
 
 void *hookConn()
 {
-    return &connHandle;
+    return hostConnOf(&served);
 }
 
 void *hookReplyTo()
 {
-    return &replyToHandle;
+    return hostReplyToOf(&served);
 }
 
 } // namespace doubles
-
-using doubles::record;
-using doubles::state;
-
-extern "C" {
-
-int tavo_hook_register(const char *name, HookHandler handler)
-{
-    record(std::string("tavo_hook_register ") + name);
-    if (state().refuseRegistrations)
-        return -1;
-    state().hooks.emplace_back(name, handler);
-    return 0;
-}
-
-const char *websGetVar(void *request, const char *name, const char *defaultValue)
-{
-    record(std::string("websGetVar ") + name +
-           (request == &doubles::requestHandle ? "" : " (wrong handles)"));
-    auto field = state().fields.find(name);
-    // std::map keeps its strings in place, so the text stays valid for the whole handler call.
-    return field != state().fields.end() ? field->second.c_str() : defaultValue;
-}
-
-int websGetCfgResponse(void *conn, void *replyTo, const char *text)
-{
-    record("websGetCfgResponse" + doubles::handleNote(conn, replyTo));
-    state().getReplies.emplace_back(text);
-    return 0;
-}
-
-int websSetCfgResponse(void *conn, void *replyTo, const char *first, const char *second)
-{
-    std::string reply = std::string(first) + " " + second;
-    record("websSetCfgResponse " + reply + doubles::handleNote(conn, replyTo));
-    state().setReplies.push_back(reply);
-    return 0;
-}
-
-int ERR_MSG(const char *message)
-{
-    record(std::string("ERR_MSG ") + message);
-    state().messages.emplace_back(message);
-    return 0;
-}
-
-int run_init_script(const char *which)
-{
-    record(std::string("run_init_script ") + which);
-    ++state().runInitScriptCalls;
-    if (!state().initScriptMarker.empty()) {
-        struct timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if (FILE *marker = fopen(state().initScriptMarker.c_str(), "a")) {
-            fprintf(marker, "%s %lld.%09ld\n", which, static_cast<long long>(now.tv_sec),
-                    now.tv_nsec);
-            fclose(marker);
-        }
-    }
-    if (state().initScriptPrints) {
-        printf("run_init_script %s\n", which);
-        fflush(stdout);
-    }
-    return 0;
-}
-
-} // extern "C"

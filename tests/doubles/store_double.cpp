@@ -3,9 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <algorithm>
+#include <gtest/gtest.h>
 
-#include "platform/store.h"
 #include "tests/doubles/trace.h"
 
 namespace doubles
@@ -13,10 +12,10 @@ namespace doubles
 
 namespace
 {
-StoreState &state()
+
+void keepInLog(void *, const StoreCall *call)
 {
-    static StoreState storeState;
-    return storeState;
+    recordStoreCall(*call);
 }
 
 std::string itemName(int id)
@@ -25,43 +24,110 @@ std::string itemName(int id)
     return item != nullptr ? item->name : "item " + std::to_string(id);
 }
 
-// Counts the call and tells whether it is one the test made fail.
-bool shouldFail(const std::string &op)
+// What the call did, before the outcome: the item, the entry asked for, the value written.
+std::string callText(const StoreCall &call)
 {
-    StoreState &s = state();
-    ++s.callCount;
-    if (std::find(s.failingCalls.begin(), s.failingCalls.end(), s.callCount) !=
-        s.failingCalls.end())
+    if (call.operation == STORE_COMMIT)
+        return "commit " + std::to_string(call.id);
+    const bool get = call.operation == STORE_GET;
+    const std::string text = (get ? "get " : "set ") + itemName(call.id);
+    if (call.outcome == STORE_UNKNOWN_ITEM || call.outcome == STORE_NOT_READABLE ||
+        call.outcome == STORE_NOT_WRITABLE || call.outcome == STORE_NO_BUFFER)
+        return text + (get ? " (not readable)" : " (not writable)");
+    if (get)
+        return call.id == MIB_VLAN_TBL ? text + "[" + std::to_string(call.entry) + "]" : text;
+    const ItemInfo *item = findItem(call.id);
+    if (call.id == MIB_VLAN_TBL_DELALL) // the store ignores the record's content
+        return text;
+    if (item->kind == ITEM_VLAN_ENTRY)
+        return text + " " + hexBytes(call.request, VLAN_ENTRY_SIZE);
+    if (item->kind == ITEM_NAT_PORT_VID) {
+        uint16_t slots[NAT_PORT_VID_SLOTS];
+        memcpy(slots, call.request, NAT_PORT_VID_SIZE);
+        std::string shown = text;
+        for (uint16_t slot : slots)
+            shown += " " + std::to_string(slot);
+        return shown;
+    }
+    int written;
+    memcpy(&written, call.request, INT_ITEM_SIZE);
+    return text + " " + std::to_string(written);
+}
+
+// "get MIB_OP_MODE" to the store's operation and item; false for anything else.
+bool parseOp(const std::string &op, int *operation, int *id)
+{
+    if (op == "commit") {
+        *operation = STORE_COMMIT;
+        *id = 0;
         return true;
-    auto failing = s.failingOps.find(op);
-    if (failing == s.failingOps.end())
-        return false;
-    if (failing->second-- > 0)
-        return false;
-    s.failingOps.erase(failing);
-    return true;
+    }
+    const std::string name = op.substr(op.find(' ') + 1);
+    *operation = op.compare(0, 4, "get ") == 0 ? STORE_GET : STORE_SET;
+    for (const ItemInfo &item : ITEMS)
+        if (name == item.name && (op.compare(0, 4, "get ") == 0 || op.compare(0, 4, "set ") == 0)) {
+            *id = item.id;
+            return true;
+        }
+    return false;
 }
 
-int tableCount()
-{
-    return state().countOverride.value_or(static_cast<int>(state().table.size()));
-}
-
-int finish(const std::string &event, bool ok)
-{
-    record(ok ? event : event + " -> fail");
-    return ok ? 1 : 0;
-}
 } // namespace
-
-StoreState &store()
-{
-    return state();
-}
 
 void resetStore()
 {
-    state() = StoreState();
+    storeReset();
+    storeSetObserver(keepInLog, nullptr);
+}
+
+void setTable(const std::vector<Record> &records)
+{
+    storeClearTable();
+    for (const Record &record : records)
+        if (!storeAddRecord(record.data()))
+            ADD_FAILURE() << "the store holds at most " << STORE_TABLE_LIMIT << " entries";
+}
+
+std::vector<Record> table()
+{
+    std::vector<Record> records(storeTableCount());
+    for (size_t i = 0; i < records.size(); ++i)
+        storeRecord(static_cast<int>(i) + 1, records[i].data());
+    return records;
+}
+
+std::array<uint16_t, NAT_PORT_VID_SLOTS> natPortVids()
+{
+    std::array<uint16_t, NAT_PORT_VID_SLOTS> vids;
+    storeNatPortVids(vids.data());
+    return vids;
+}
+
+void overrideCount(std::optional<int> count)
+{
+    if (count)
+        storeOverrideCount(*count);
+}
+
+std::vector<Record> tableReadRequests()
+{
+    std::vector<Record> requests;
+    for (const StoreCall &call : storeCalls())
+        if (call.operation == STORE_GET && call.id == MIB_VLAN_TBL) {
+            Record request;
+            memcpy(request.data(), call.request, VLAN_ENTRY_SIZE);
+            requests.push_back(request);
+        }
+    return requests;
+}
+
+std::vector<int> commits()
+{
+    std::vector<int> types;
+    for (const StoreCall &call : storeCalls())
+        if (call.operation == STORE_COMMIT && call.result != 0)
+            types.push_back(call.id);
+    return types;
 }
 
 Record toRecord(const VlanEntry &entry)
@@ -87,110 +153,29 @@ std::string hexBytes(const uint8_t *bytes, size_t size)
     return text;
 }
 
+std::string storeEventText(const StoreCall &call)
+{
+    return call.result != 0 ? callText(call) : callText(call) + " -> fail";
+}
+
 void failStoreOp(const std::string &op, int skip)
 {
-    state().failingOps[op] = skip;
+    int operation = 0;
+    int id = 0;
+    if (!parseOp(op, &operation, &id) || !storeFailNext(operation, id, skip))
+        ADD_FAILURE() << "cannot make \"" << op << "\" fail";
 }
 
 void failStoreCall(int number)
 {
-    state().failingCalls.push_back(number);
+    if (!storeFailCallNumber(number))
+        ADD_FAILURE() << "too many failing calls";
+}
+
+void giveValue(int number, int value)
+{
+    if (!storeGiveValue(number, value))
+        ADD_FAILURE() << "too many given values";
 }
 
 } // namespace doubles
-
-using namespace doubles;
-
-extern "C" {
-
-int apmib_get(int id, void *value)
-{
-    const ItemInfo *item = findItem(id);
-    std::string op = "get " + itemName(id);
-    if (item == nullptr || id == MIB_VLAN_TBL_ADD || id == MIB_VLAN_TBL_DELALL) {
-        shouldFail(op);
-        return finish(op + " (not readable)", false);
-    }
-    if (id == MIB_VLAN_TBL) {
-        auto *bytes = static_cast<uint8_t *>(value);
-        Record request;
-        memcpy(request.data(), bytes, VLAN_ENTRY_SIZE);
-        state().tableReadRequests.push_back(request);
-        int index = bytes[0];
-        std::string event = op + "[" + std::to_string(index) + "]";
-        bool inTable = index >= 1 && index <= static_cast<int>(state().table.size());
-        if (shouldFail(op) || !inTable)
-            return finish(event, false);
-        memcpy(bytes, state().table[index - 1].data(), VLAN_ENTRY_SIZE);
-        return finish(event, true);
-    }
-    if (id == MIB_HW_NAT_PORT_VID) {
-        if (shouldFail(op))
-            return finish(op, false);
-        memcpy(value, state().natPortVids.data(), NAT_PORT_VID_SIZE);
-        return finish(op, true);
-    }
-    if (shouldFail(op))
-        return finish(op, false);
-    int stored = id == MIB_VLAN_TBL_NUM ? tableCount() : state().ints[id];
-    auto given = state().givenValues.find(state().callCount);
-    if (given != state().givenValues.end())
-        stored = given->second;
-    memcpy(value, &stored, INT_ITEM_SIZE);
-    return finish(op, true);
-}
-
-int apmib_set(int id, void *value)
-{
-    const ItemInfo *item = findItem(id);
-    std::string op = "set " + itemName(id);
-    if (item == nullptr || id == MIB_VLAN_TBL || id == MIB_VLAN_TBL_NUM) {
-        shouldFail(op);
-        return finish(op + " (not writable)", false);
-    }
-    const auto *bytes = static_cast<const uint8_t *>(value);
-    if (item->kind == ITEM_VLAN_ENTRY) {
-        std::string event = op + " " + hexBytes(bytes, VLAN_ENTRY_SIZE);
-        if (id == MIB_VLAN_TBL_DELALL)
-            event = op; // the store ignores the record's content
-        if (shouldFail(op))
-            return finish(event, false);
-        if (id == MIB_VLAN_TBL_DELALL) {
-            state().table.clear();
-        } else {
-            Record record;
-            memcpy(record.data(), bytes, VLAN_ENTRY_SIZE);
-            state().table.push_back(record);
-        }
-        return finish(event, true);
-    }
-    if (item->kind == ITEM_NAT_PORT_VID) {
-        std::array<uint16_t, NAT_PORT_VID_SLOTS> slots;
-        memcpy(slots.data(), bytes, NAT_PORT_VID_SIZE);
-        std::string event = op;
-        for (uint16_t slot : slots)
-            event += " " + std::to_string(slot);
-        if (shouldFail(op))
-            return finish(event, false);
-        state().natPortVids = slots;
-        return finish(event, true);
-    }
-    int written;
-    memcpy(&written, bytes, INT_ITEM_SIZE);
-    std::string event = op + " " + std::to_string(written);
-    if (shouldFail(op))
-        return finish(event, false);
-    state().ints[id] = written;
-    return finish(event, true);
-}
-
-int apmib_update_web(int type)
-{
-    std::string event = "commit " + std::to_string(type);
-    if (shouldFail("commit"))
-        return finish(event, false);
-    state().commits.push_back(type);
-    return finish(event, true);
-}
-
-} // extern "C"

@@ -17,7 +17,6 @@ namespace
 using doubles::events;
 using doubles::host;
 using doubles::os;
-using doubles::store;
 
 class CommitAndRestartTest : public ::testing::Test
 {
@@ -47,14 +46,14 @@ TEST_F(CommitAndRestartTest, WritesTheModeWithBit4ThenCommitsForksAndReplies)
     for (const WordCase &c : WORD_CASES) {
         SCOPED_TRACE(testing::Message() << "mode " << c.opMode);
         SetUp();
-        store().ints[MIB_OP_MODE] = 77; // the word comes from the argument, never from the store
+        storeSetInt(MIB_OP_MODE, 77); // the word comes from the argument, never from the store
         EXPECT_EQ(run(c.opMode), 0);
         const std::vector<std::string> expected = {"set MIB_VLAN_OPMODE " + std::to_string(c.word),
                                                    "commit 4", "fork",
                                                    "websSetCfgResponse 30 reserv"};
         EXPECT_EQ(events(), expected);
-        EXPECT_EQ(store().ints[MIB_VLAN_OPMODE], c.word);
-        EXPECT_EQ(store().commits, std::vector<int>{4});
+        EXPECT_EQ(storeInt(MIB_VLAN_OPMODE), c.word);
+        EXPECT_EQ(doubles::commits(), std::vector<int>{4});
     }
 }
 
@@ -105,7 +104,7 @@ TEST_F(CommitAndRestartTest, EndsAsTheHostExpects)
         EXPECT_EQ(run(2), c.result);
         EXPECT_EQ(events(), c.events);
         EXPECT_EQ(host().messages, c.messages);
-        EXPECT_EQ(host().runInitScriptCalls, 0);
+        EXPECT_EQ(doubles::runInitScriptCalls(), 0);
     }
 }
 

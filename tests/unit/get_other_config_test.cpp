@@ -50,7 +50,7 @@ class GetOtherConfigTest : public ::testing::Test
 
 TEST_F(GetOtherConfigTest, AsksTheStoreAndBothRadiosThenRepliesOnce)
 {
-    doubles::store().ints[MIB_WLAN_BAND_SELECT] = 2;
+    storeSetInt(MIB_WLAN_BAND_SELECT, 2);
     os().interfaces["wlan0"] = {true, true, 3};
     os().interfaces["wlan1"] = {true, false, 0};
     // Whatever the request carries is not looked at.
@@ -92,7 +92,7 @@ class FactsTest : public GetOtherConfigTest, public ::testing::WithParamInterfac
 TEST_P(FactsTest, ReportsBandAndAnsweringRadios)
 {
     const FactsCase &c = GetParam();
-    doubles::store().ints[MIB_WLAN_BAND_SELECT] = c.band;
+    storeSetInt(MIB_WLAN_BAND_SELECT, c.band);
     if (c.bandUnreadable)
         doubles::failStoreOp("get MIB_WLAN_BAND_SELECT");
     os().socketFails = c.socketFails;

@@ -16,7 +16,6 @@ namespace
 {
 
 using doubles::host;
-using doubles::store;
 using report::disabled;
 using report::header;
 using report::member;
@@ -24,6 +23,8 @@ using report::member;
 constexpr uint32_t ALL_PORTS = 0x1ffff;
 // What fits in the handler's fixed buffer, its terminating zero aside.
 constexpr size_t FIXED_REPLY_LIMIT = 4095;
+// The most entries the store holds, each over every port: a report far past the fixed buffer.
+constexpr int FULL_TABLE = STORE_TABLE_LIMIT;
 
 // Mode 1 (no WAN stop, every entry "Bridge") with each entry holding every port: slot by slot,
 // one member piece per entry.
@@ -60,11 +61,12 @@ class GetVlan8021QConfigTest : public ::testing::Test
 
     static void given(int opMode, int enabled, const std::vector<VlanEntry> &table)
     {
-        store().ints[MIB_OP_MODE] = opMode;
-        store().ints[MIB_VLAN_ENABLED] = enabled;
-        store().table.clear();
+        storeSetInt(MIB_OP_MODE, opMode);
+        storeSetInt(MIB_VLAN_ENABLED, enabled);
+        std::vector<doubles::Record> records;
         for (const VlanEntry &entry : table)
-            store().table.push_back(doubles::toRecord(entry));
+            records.push_back(doubles::toRecord(entry));
+        doubles::setTable(records);
     }
 
     // Calls the hook as the host would, with stdout and the module's own heap use watched.
@@ -240,7 +242,7 @@ TEST_F(GetVlan8021QConfigTest, EveryEntryHoldingASlotAddsItsOwnPiece)
 TEST_F(GetVlan8021QConfigTest, NegativeCountDisablesEverySlotWithoutReadingTheTable)
 {
     given(0, 1, {{1, 2, 0, ALL_PORTS, 0}});
-    store().countOverride = -3;
+    doubles::overrideCount(-3);
     expectReply(run(), header(1, 0, 1) + disabled(1, 17) + "]");
     const std::vector<std::string> calls = {"get MIB_OP_MODE", "get MIB_VLAN_ENABLED",
                                             "get MIB_OP_MODE", "get MIB_VLAN_TBL_NUM",
@@ -259,7 +261,7 @@ TEST_F(GetVlan8021QConfigTest, EmptyTableClosesAtOnceAndPrintsTheReply)
         SCOPED_TRACE(c.name);
         doubles::resetAll();
         given(2, 1, c.table);
-        store().ints[MIB_VLAN_ENABLED] = 1;
+        storeSetInt(MIB_VLAN_ENABLED, 1);
         if (c.countUnreadable)
             doubles::failStoreOp("get MIB_VLAN_TBL_NUM");
         const Outcome outcome = run();
@@ -308,7 +310,7 @@ TEST_F(GetVlan8021QConfigTest, UnreadableEntryInAnySlotSendsNothing)
 // The fixed buffer once cut such a report and sent it as invalid JSON.
 TEST_F(GetVlan8021QConfigTest, ReportPastTheFixedBufferIsSentWhole)
 {
-    const std::vector<VlanEntry> table = everyPortTable(40);
+    const std::vector<VlanEntry> table = everyPortTable(FULL_TABLE);
     given(1, 1, table);
     const Outcome outcome = run();
     const std::string expected = everyPortReport(table);
@@ -320,7 +322,7 @@ TEST_F(GetVlan8021QConfigTest, ReportPastTheFixedBufferIsSentWhole)
     cJSON *parsed = cJSON_Parse(reply.c_str());
     ASSERT_NE(parsed, nullptr) << "not valid JSON";
     EXPECT_TRUE(cJSON_IsArray(parsed));
-    EXPECT_EQ(cJSON_GetArraySize(parsed), 1 + 17 * 40);
+    EXPECT_EQ(cJSON_GetArraySize(parsed), 1 + 17 * FULL_TABLE);
     cJSON_Delete(parsed);
     if (doubles::moduleHeapWatchAvailable()) {
         EXPECT_GT(outcome.heap.allocations, 0);
@@ -364,7 +366,7 @@ TEST_F(GetVlan8021QConfigTest, SendsNothingWhenTheLongReportCannotGrow)
 {
     if (!doubles::moduleHeapWatchAvailable())
         GTEST_SKIP() << "the module's heap cannot be watched here (sanitizer or valgrind)";
-    const std::vector<VlanEntry> table = everyPortTable(40);
+    const std::vector<VlanEntry> table = everyPortTable(FULL_TABLE);
     given(1, 1, table);
     const int allocations = run().heap.allocations;
     ASSERT_GT(allocations, 0);
@@ -380,8 +382,8 @@ TEST_F(GetVlan8021QConfigTest, SendsNothingWhenTheLongReportCannotGrow)
 
 TEST_F(GetVlan8021QConfigTest, UnreadableEntryAfterTheReportGrewReleasesIt)
 {
-    given(1, 1, everyPortTable(40));
-    doubles::failStoreOp("get MIB_VLAN_TBL", 17 * 40 - 1);
+    given(1, 1, everyPortTable(FULL_TABLE));
+    doubles::failStoreOp("get MIB_VLAN_TBL", 17 * FULL_TABLE - 1);
     const Outcome outcome = run();
     expectNoReply(outcome);
     if (doubles::moduleHeapWatchAvailable()) {

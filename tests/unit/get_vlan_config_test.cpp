@@ -36,7 +36,7 @@ TEST_F(GetVlanConfigTest, RepliesWithTheStoredSwitchAsAString)
     for (const SwitchCase &c : SWITCH_CASES) {
         SCOPED_TRACE(testing::Message() << c.stored << (c.readFails ? " unreadable" : ""));
         doubles::resetAll();
-        doubles::store().ints[MIB_VLAN_ENABLED] = c.stored;
+        storeSetInt(MIB_VLAN_ENABLED, c.stored);
         if (c.readFails)
             doubles::failStoreOp("get MIB_VLAN_ENABLED");
         // Whatever the request carries is not looked at.
@@ -54,7 +54,7 @@ TEST_F(GetVlanConfigTest, RepliesWithTheStoredSwitchAsAString)
 TEST_F(GetVlanConfigTest, SendsNothingWhenJsonCannotAllocate)
 {
     const int allocations = failEveryJsonAllocation(
-        getVlanConfig, [] { doubles::store().ints[MIB_VLAN_ENABLED] = 1; }, 100);
+        getVlanConfig, [] { storeSetInt(MIB_VLAN_ENABLED, 1); }, 100);
     EXPECT_GT(allocations, 4) << "object, string member, key and printed text all come from cJSON";
 }
 

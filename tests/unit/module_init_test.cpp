@@ -22,7 +22,7 @@ TEST_F(ModuleInitTest, RegistersTheFiveHooksInOrder)
         "tavo_hook_register getOtherConfig",
     };
     EXPECT_EQ(doubles::events(), expected);
-    const auto &hooks = doubles::host().hooks;
+    const auto &hooks = doubles::registeredHooks();
     ASSERT_EQ(hooks.size(), 5u);
     EXPECT_EQ(hooks[0].second, &setVlanConfig);
     EXPECT_EQ(hooks[1].second, &getVlanConfig);
@@ -33,10 +33,10 @@ TEST_F(ModuleInitTest, RegistersTheFiveHooksInOrder)
 
 TEST_F(ModuleInitTest, SucceedsWhenTheHostRefusesEveryRegistration)
 {
-    doubles::host().refuseRegistrations = true;
+    doubles::refuseRegistrations();
     EXPECT_EQ(module_init(), 0);
     EXPECT_EQ(doubles::events().size(), 5u);
-    EXPECT_TRUE(doubles::host().hooks.empty());
+    EXPECT_TRUE(doubles::registeredHooks().empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,7 +19,6 @@ namespace
 using apply::natPortVidWrite;
 using apply::record;
 using doubles::Record;
-using doubles::store;
 
 constexpr uint8_t NAT = FORWARD_RULE_NAT;
 constexpr uint8_t BRIDGE = FORWARD_RULE_BRIDGE;
@@ -132,19 +132,21 @@ class NatPortVidTest : public ::testing::TestWithParam<RefreshCase>
     {
         doubles::resetAll();
         // Whatever the list held before must not show through.
-        store().natPortVids.fill(1234);
+        uint16_t stale[NAT_PORT_VID_SLOTS];
+        std::fill(stale, stale + NAT_PORT_VID_SLOTS, 1234);
+        storeSetNatPortVids(stale);
     }
 };
 
 TEST_P(NatPortVidTest, WritesTheListOnceFromTheTable)
 {
     const RefreshCase &c = GetParam();
-    store().ints[MIB_OP_MODE] = c.opMode;
-    store().table = c.table;
+    storeSetInt(MIB_OP_MODE, c.opMode);
+    doubles::setTable(c.table);
     updateNatPortVid();
     const std::vector<std::string> writes = {natPortVidWrite(c.opMode, c.slots)};
     EXPECT_EQ(doubles::eventsStartingWith({"set "}), writes);
-    EXPECT_EQ(store().table, c.table);
+    EXPECT_EQ(doubles::table(), c.table);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, NatPortVidTest, ::testing::ValuesIn(REFRESH_CASES),
@@ -157,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, NatPortVidTest, ::testing::ValuesIn(REFRESH_CAS
 TEST(NatPortVidSequenceTest, EveryScanReadsTheTableAfresh)
 {
     doubles::resetAll();
-    store().ints[MIB_OP_MODE] = 2;
-    store().table = {record(NAT, 7, 0x1ffff, 0x1ffff), record(BRIDGE, 30, WAN, 0)};
+    storeSetInt(MIB_OP_MODE, 2);
+    doubles::setTable({record(NAT, 7, 0x1ffff, 0x1ffff), record(BRIDGE, 30, WAN, 0)});
     const std::string printed = apply::printedBy([] { updateNatPortVid(); });
 
     std::vector<std::string> expected = {"get MIB_OP_MODE", "get MIB_VLAN_TBL_NUM",
@@ -202,9 +204,9 @@ TEST(NatPortVidFailureTest, RunsToTheWriteWhateverTheStoreRefuses)
     for (const UnreadableCase &c : UNREADABLE_CASES) {
         SCOPED_TRACE(c.name);
         doubles::resetAll();
-        store().ints[MIB_OP_MODE] = 2;
-        store().table = {record(BRIDGE, 100, P3, 0), record(BRIDGE, 200, P3, P3)};
-        store().countOverride = c.countOverride;
+        storeSetInt(MIB_OP_MODE, 2);
+        doubles::setTable({record(BRIDGE, 100, P3, 0), record(BRIDGE, 200, P3, P3)});
+        doubles::overrideCount(c.countOverride);
         if (*c.failingOp != '\0')
             doubles::failStoreOp(c.failingOp);
         const std::string printed = apply::printedBy([] { updateNatPortVid(); });

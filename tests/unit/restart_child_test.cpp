@@ -74,8 +74,8 @@ TEST(RestartChildTest, ChildRestartsAfterASecondAndEndsWithStatus1WithoutRepeati
     // The runner flushes stdout: anything still buffered at the fork would go out from the child
     // as well as from the host.
     doubles::host().initScriptPrints = true;
-    doubles::store().ints[MIB_OP_MODE] = 0;
-    doubles::store().table = {apply::record(FORWARD_RULE_BRIDGE, 2, 0x10, 0)};
+    storeSetInt(MIB_OP_MODE, 0);
+    doubles::setTable({apply::record(FORWARD_RULE_BRIDGE, 2, 0x10, 0)});
 
     int result = -1;
     double beforeCall = 0;
@@ -93,7 +93,7 @@ TEST(RestartChildTest, ChildRestartsAfterASecondAndEndsWithStatus1WithoutRepeati
     EXPECT_EQ(result, 0);
     EXPECT_EQ(doubles::host().setReplies, std::vector<std::string>{"30 reserv"});
     // The restart ran in the child alone.
-    EXPECT_EQ(doubles::host().runInitScriptCalls, 0);
+    EXPECT_EQ(doubles::runInitScriptCalls(), 0);
     ASSERT_GT(child, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -22,7 +22,6 @@ using apply::concat;
 using apply::natPortVidWrite;
 using apply::record;
 using doubles::Record;
-using doubles::store;
 using report::disabled;
 using report::member;
 using Events = std::vector<std::string>;
@@ -300,7 +299,7 @@ class SetVlan8021QConfigTest : public ::testing::Test
     // Runs the setter with stdout captured; returns what it printed.
     std::string apply(int opMode, const Fields &fields, int *result)
     {
-        store().ints[MIB_OP_MODE] = opMode;
+        storeSetInt(MIB_OP_MODE, opMode);
         return apply::printedBy([&] { *result = doubles::callHook(setVlan8021Q_Config, fields); });
     }
 };
@@ -313,8 +312,8 @@ class SetVlan8021QCaseTest : public SetVlan8021QConfigTest,
 TEST_P(SetVlan8021QCaseTest, RebuildsTheTableFromTheForm)
 {
     const ApplyCase &c = GetParam();
-    store().table = c.table;
-    store().ints[MIB_HW_NAT_LAN_VID] = 33;
+    doubles::setTable(c.table);
+    storeSetInt(MIB_HW_NAT_LAN_VID, 33);
     if (*c.failingOp != '\0')
         doubles::failStoreOp(c.failingOp, c.failSkip);
     int result = 0;

@@ -20,7 +20,6 @@ using apply::concat;
 using apply::natPortVidWrite;
 using apply::record;
 using doubles::Record;
-using doubles::store;
 using Events = std::vector<std::string>;
 using Fields = std::map<std::string, std::string>;
 
@@ -324,10 +323,10 @@ class SetVlanConfigTest : public ::testing::TestWithParam<SwitchCase>
 TEST_P(SetVlanConfigTest, WritesTheSwitchAndSettlesTheTable)
 {
     const SwitchCase &c = GetParam();
-    store().ints[MIB_OP_MODE] = c.opMode;
-    store().ints[MIB_VLAN_ENABLED] = 1;
-    store().table = c.table;
-    store().countOverride = c.countOverride;
+    storeSetInt(MIB_OP_MODE, c.opMode);
+    storeSetInt(MIB_VLAN_ENABLED, 1);
+    doubles::setTable(c.table);
+    doubles::overrideCount(c.countOverride);
     if (*c.failingOp != '\0')
         doubles::failStoreOp(c.failingOp);
 
@@ -342,7 +341,7 @@ TEST_P(SetVlanConfigTest, WritesTheSwitchAndSettlesTheTable)
                                               : c.tableAfter == TABLE_DEFAULT_ONLY
                                                   ? std::vector<Record>{record(1, 2, 0x10, 0)}
                                                   : std::vector<Record>{};
-    EXPECT_EQ(store().table, expectedTable);
+    EXPECT_EQ(doubles::table(), expectedTable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetVlanConfigTest, ::testing::ValuesIn(SWITCH_CASES),

@@ -10,7 +10,6 @@ namespace
 
 using doubles::fromRecord;
 using doubles::hexBytes;
-using doubles::store;
 using doubles::toRecord;
 
 std::string hex(const VlanEntry &entry)
@@ -25,8 +24,8 @@ class StoreAccessTest : public ::testing::Test
     void SetUp() override
     {
         doubles::resetAll();
-        store().table = {toRecord({1, 100, 0, 0x3, 0x1}), toRecord({0, 200, 0, 0x6, 0}),
-                         toRecord({1, 300, 0, 0x1ffff, 0x10})};
+        doubles::setTable({toRecord({1, 100, 0, 0x3, 0x1}), toRecord({0, 200, 0, 0x6, 0}),
+                           toRecord({1, 300, 0, 0x1ffff, 0x10})});
     }
 };
 
@@ -50,13 +49,13 @@ TEST_F(StoreAccessTest, TableReadSendsTheIndexInByteZeroAndTheRestAsItStood)
     for (const ReadCase &c : READ_CASES) {
         SCOPED_TRACE(c.index);
         doubles::clearEvents();
-        store().tableReadRequests.clear();
+        doubles::tableReadRequests().clear();
         VlanEntry entry = {0x77, 0x0102, 0x03, 0x11223344, 0x55667788};
         ASSERT_TRUE(readVlanEntry(c.index, &entry));
         EXPECT_EQ(doubles::events(), std::vector<std::string>{c.event});
-        ASSERT_EQ(store().tableReadRequests.size(), 1u);
-        EXPECT_EQ(hexBytes(store().tableReadRequests[0].data(), VLAN_ENTRY_SIZE), c.request);
-        EXPECT_EQ(hex(entry), hex(fromRecord(store().table[c.entry])));
+        ASSERT_EQ(doubles::tableReadRequests().size(), 1u);
+        EXPECT_EQ(hexBytes(doubles::tableReadRequests()[0].data(), VLAN_ENTRY_SIZE), c.request);
+        EXPECT_EQ(hex(entry), hex(fromRecord(doubles::table()[c.entry])));
     }
 }
 
@@ -112,10 +111,10 @@ TEST_F(StoreAccessTest, RefusedTableWritesReportFailure)
 {
     doubles::failStoreOp("set MIB_VLAN_TBL_ADD");
     EXPECT_FALSE(appendVlanEntry({1, 2, 0, 0x10, 0}));
-    EXPECT_EQ(store().table.size(), 3u);
+    EXPECT_EQ(doubles::table().size(), 3u);
     doubles::failStoreOp("set MIB_VLAN_TBL_DELALL");
     EXPECT_FALSE(deleteAllVlanEntries());
-    EXPECT_EQ(store().table.size(), 3u);
+    EXPECT_EQ(doubles::table().size(), 3u);
 }
 
 } // namespace

@@ -24,7 +24,6 @@ namespace
 
 using apply::record;
 using doubles::Record;
-using doubles::store;
 using Events = std::vector<std::string>;
 using Fields = std::map<std::string, std::string>;
 
@@ -190,15 +189,15 @@ Outcome runPath(const Path &path, int failingCall, std::optional<std::pair<int, 
     doubles::os().processScripted = true;
     doubles::os().wirelessScripted = true;
     doubles::os().interfaces["wlan0"] = {};
-    store().ints[MIB_OP_MODE] = path.opMode;
-    store().ints[MIB_VLAN_ENABLED] = 5;
-    store().ints[MIB_WLAN_BAND_SELECT] = 2;
-    store().table = path.table;
-    store().countOverride = path.countOverride;
+    storeSetInt(MIB_OP_MODE, path.opMode);
+    storeSetInt(MIB_VLAN_ENABLED, 5);
+    storeSetInt(MIB_WLAN_BAND_SELECT, 2);
+    doubles::setTable(path.table);
+    doubles::overrideCount(path.countOverride);
     if (failingCall != 0)
         doubles::failStoreCall(failingCall);
     if (given)
-        store().givenValues[given->first] = given->second;
+        doubles::giveValue(given->first, given->second);
     Outcome run;
     run.printed =
         apply::printedBy([&] { run.result = doubles::callHook(path.handler, path.fields); });

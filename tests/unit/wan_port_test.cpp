@@ -25,7 +25,7 @@ TEST(WanPortTest, MaskFollowsTheOperationMode)
         SCOPED_TRACE(testing::Message()
                      << "mode " << c.opMode << (c.readFails ? " unreadable" : ""));
         doubles::resetAll();
-        doubles::store().ints[MIB_OP_MODE] = c.opMode;
+        storeSetInt(MIB_OP_MODE, c.opMode);
         if (c.readFails)
             doubles::failStoreOp("get MIB_OP_MODE");
         EXPECT_EQ(getWanPortMask(), c.mask);

@@ -1,4 +1,4 @@
-#include "devhost/store/store_file.h"
+#include "devhost/store/store_format.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include <cjson/cJSON.h>
 
+#include "devhost/common/files.h"
 #include "platform/vlan_entry.h"
 
 namespace devhost
@@ -37,7 +40,7 @@ bool storedKind(const ItemInfo &item, StoredKind *kind)
         *kind = STORED_NAT_PORT_VIDS;
         return true;
     }
-    if (item.kind == ITEM_INT && intItemIndex(item.id) >= 0) {
+    if (item.kind == ITEM_INT && storeIntIndex(item.id) >= 0) {
         *kind = STORED_INT;
         return true;
     }
@@ -60,9 +63,9 @@ constexpr RecordField RECORD_FIELDS[] = {
 };
 constexpr int RECORD_FIELD_COUNT = sizeof RECORD_FIELDS / sizeof RECORD_FIELDS[0];
 
-void recordFields(const VlanRecord &record, double values[RECORD_FIELD_COUNT])
+void recordFields(const uint8_t record[VLAN_ENTRY_SIZE], double values[RECORD_FIELD_COUNT])
 {
-    VlanEntry entry = decodeVlanEntry(record.data());
+    VlanEntry entry = decodeVlanEntry(record);
     values[0] = entry.forwardRule;
     values[1] = entry.vid;
     values[2] = entry.reserved;
@@ -70,7 +73,7 @@ void recordFields(const VlanRecord &record, double values[RECORD_FIELD_COUNT])
     values[4] = entry.taggedmask;
 }
 
-VlanRecord recordOf(const double values[RECORD_FIELD_COUNT])
+void recordOf(const double values[RECORD_FIELD_COUNT], uint8_t record[VLAN_ENTRY_SIZE])
 {
     VlanEntry entry;
     entry.forwardRule = static_cast<uint8_t>(values[0]);
@@ -78,9 +81,7 @@ VlanRecord recordOf(const double values[RECORD_FIELD_COUNT])
     entry.reserved = static_cast<uint8_t>(values[2]);
     entry.membermask = static_cast<uint32_t>(values[3]);
     entry.taggedmask = static_cast<uint32_t>(values[4]);
-    VlanRecord record;
-    encodeVlanEntry(entry, record.data());
-    return record;
+    encodeVlanEntry(entry, record);
 }
 
 std::string compact(cJSON *object)
@@ -105,22 +106,22 @@ std::string itemLine(const ItemInfo &item, cJSON *value)
     return compact(line);
 }
 
-std::string tableLines(const ItemInfo &item, const std::vector<VlanRecord> &table)
+std::string tableLines(const ItemInfo &item, const StoreSettings &settings)
 {
     // The record lines go between the brackets of an empty value array.
     std::string head = itemLine(item, cJSON_CreateArray());
     size_t open = head.rfind('[');
     std::string text = head.substr(0, open + 1);
-    for (size_t i = 0; i < table.size(); ++i) {
+    for (int i = 0; i < settings.tableCount; ++i) {
         double values[RECORD_FIELD_COUNT];
-        recordFields(table[i], values);
+        recordFields(settings.table[i], values);
         cJSON *record = cJSON_CreateObject();
         for (int f = 0; f < RECORD_FIELD_COUNT; ++f)
             if (!RECORD_FIELDS[f].optional || values[f] != 0)
                 cJSON_AddNumberToObject(record, RECORD_FIELDS[f].key, values[f]);
         text += (i == 0 ? "\n      " : ",\n      ") + compact(record);
     }
-    text += table.empty() ? "" : "\n    ";
+    text += settings.tableCount == 0 ? "" : "\n    ";
     return text + head.substr(open + 1);
 }
 
@@ -166,16 +167,16 @@ class Parser
         return false;
     }
 
-    bool parseInt(const ItemInfo &item, const cJSON *value, Settings *settings)
+    bool parseInt(const ItemInfo &item, const cJSON *value, StoreSettings *settings)
     {
         if (!integerIn(value, -2147483648.0, 2147483647.0))
             return fail(describe(item) + ": " + valueText(value) + " is not " +
                         rangeText(-2147483648.0, 2147483647.0));
-        settings->ints[intItemIndex(item.id)] = static_cast<int>(value->valuedouble);
+        settings->ints[storeIntIndex(item.id)] = static_cast<int>(value->valuedouble);
         return true;
     }
 
-    bool parseNatPortVids(const ItemInfo &item, const cJSON *value, Settings *settings)
+    bool parseNatPortVids(const ItemInfo &item, const cJSON *value, StoreSettings *settings)
     {
         if (!cJSON_IsArray(value) || cJSON_GetArraySize(value) != NAT_PORT_VID_SLOTS)
             return fail(describe(item) + ": not a list of " + std::to_string(NAT_PORT_VID_SLOTS) +
@@ -190,7 +191,7 @@ class Parser
         return true;
     }
 
-    bool parseRecord(const ItemInfo &item, int index, const cJSON *record, VlanRecord *out)
+    bool parseRecord(const ItemInfo &item, int index, const cJSON *record, uint8_t *out)
     {
         std::string where = describe(item) + ": entry " + std::to_string(index);
         if (!cJSON_IsObject(record))
@@ -216,30 +217,29 @@ class Parser
                             rangeText(0, field.max));
             values[f] = value->valuedouble;
         }
-        *out = recordOf(values);
+        recordOf(values, out);
         return true;
     }
 
-    bool parseTable(const ItemInfo &item, const cJSON *value, Settings *settings)
+    bool parseTable(const ItemInfo &item, const cJSON *value, StoreSettings *settings)
     {
         if (!cJSON_IsArray(value))
             return fail(describe(item) + ": not a list of records");
         int count = cJSON_GetArraySize(value);
-        if (count > VLAN_TABLE_LIMIT)
+        if (count > STORE_TABLE_LIMIT)
             return fail(describe(item) + ": " + std::to_string(count) + " entries, more than " +
-                        std::to_string(VLAN_TABLE_LIMIT));
-        std::vector<VlanRecord> table;
+                        std::to_string(STORE_TABLE_LIMIT));
+        int index = 0;
         for (const cJSON *record = value->child; record != nullptr; record = record->next) {
-            VlanRecord parsed;
-            if (!parseRecord(item, static_cast<int>(table.size()) + 1, record, &parsed))
+            if (!parseRecord(item, index + 1, record, settings->table[index]))
                 return false;
-            table.push_back(parsed);
+            ++index;
         }
-        settings->table = table;
+        settings->tableCount = index;
         return true;
     }
 
-    bool parseItem(const cJSON *line, Settings *settings, std::vector<int> *seen)
+    bool parseItem(const cJSON *line, StoreSettings *settings, std::vector<int> *seen)
     {
         if (!cJSON_IsObject(line))
             return fail("\"items\": " + valueText(line) + " is not an item");
@@ -275,7 +275,7 @@ class Parser
         return false;
     }
 
-    bool parse(const std::string &text, Settings *out)
+    bool parse(const std::string &text, StoreSettings *out)
     {
         const char *end = nullptr;
         cJSON *root = cJSON_ParseWithOpts(text.c_str(), &end, 1);
@@ -287,7 +287,7 @@ class Parser
     }
 
   private:
-    bool parseRoot(const cJSON *root, Settings *out)
+    bool parseRoot(const cJSON *root, StoreSettings *out)
     {
         if (!cJSON_IsObject(root))
             return fail("not a store file: the top level is no JSON object");
@@ -305,7 +305,7 @@ class Parser
                 return fail(std::string("unknown member \"") + member->string + "\"");
         if (!cJSON_IsArray(items))
             return fail("\"items\" must be a list of items");
-        Settings settings = defaultSettings();
+        StoreSettings settings = STORE_FACTORY_SETTINGS;
         std::vector<int> seen;
         for (const cJSON *line = items->child; line != nullptr; line = line->next)
             if (!parseItem(line, &settings, &seen))
@@ -338,36 +338,9 @@ class Parser
     std::string *error_;
 };
 
-std::string folderOf(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool writeAll(int fd, const std::string &text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string systemError(const std::string &what, const std::string &path)
-{
-    return what + " " + path + ": " + strerror(errno);
-}
-
 } // namespace
 
-std::string formatStoreFile(const Settings &settings)
+std::string formatStoreFile(const StoreSettings &settings)
 {
     std::string text = std::string("{\n  \"format\": \"") + FORMAT_NAME +
                        "\",\n  \"version\": " + std::to_string(FORMAT_VERSION) +
@@ -379,14 +352,14 @@ std::string formatStoreFile(const Settings &settings)
             continue;
         std::string line;
         if (kind == STORED_INT) {
-            line = itemLine(item, cJSON_CreateNumber(settings.ints[intItemIndex(item.id)]));
+            line = itemLine(item, cJSON_CreateNumber(settings.ints[storeIntIndex(item.id)]));
         } else if (kind == STORED_NAT_PORT_VIDS) {
             cJSON *list = cJSON_CreateArray();
             for (uint16_t vid : settings.natPortVids)
                 cJSON_AddItemToArray(list, cJSON_CreateNumber(vid));
             line = itemLine(item, list);
         } else {
-            line = tableLines(item, settings.table);
+            line = tableLines(item, settings);
         }
         text += separator + line;
         separator = ",\n    ";
@@ -394,18 +367,19 @@ std::string formatStoreFile(const Settings &settings)
     return text + "\n  ]\n}\n";
 }
 
-bool parseStoreFile(const std::string &path, const std::string &text, Settings *settings,
+bool parseStoreFile(const std::string &path, const std::string &text, StoreSettings *settings,
                     std::string *error)
 {
     return Parser(path, error).parse(text, settings);
 }
 
-bool loadStoreFile(const std::string &path, Settings *settings, bool *existed, std::string *error)
+bool loadStoreFile(const std::string &path, StoreSettings *settings, bool *existed,
+                   std::string *error)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         *existed = false;
-        *settings = defaultSettings();
+        *settings = STORE_FACTORY_SETTINGS;
         return true;
     }
     if (fd < 0) {
@@ -436,40 +410,6 @@ bool loadStoreFile(const std::string &path, Settings *settings, bool *existed, s
     }
     *existed = true;
     return parseStoreFile(path, text, settings, error);
-}
-
-bool writeFileAtomically(const std::string &path, const std::string &text, std::string *error)
-{
-    std::string temporary = path + ".tmp-XXXXXX";
-    int fd = mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemError("cannot create a temporary file for", path);
-        return false;
-    }
-    bool written = fchmod(fd, 0644) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-    if (!written)
-        *error = systemError("cannot write", temporary);
-    if (close(fd) != 0 && written) {
-        *error = systemError("cannot write", temporary);
-        written = false;
-    }
-    if (written && rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = systemError("cannot rename " + temporary + " to", path);
-        written = false;
-    }
-    if (!written) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    // The rename is durable only once the folder's entry is on disk.
-    std::string folder = folderOf(path);
-    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool synced = folderFd >= 0 && fsync(folderFd) == 0;
-    if (!synced)
-        *error = systemError("cannot sync folder", folder);
-    if (folderFd >= 0)
-        close(folderFd);
-    return synced;
 }
 
 } // namespace devhost

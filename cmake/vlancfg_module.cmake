@@ -1,0 +1,52 @@
+# The module's sources and the options it is built with, stated once for every build of it: the
+# module itself, its shipped copy, the fuzz targets and the unit tests' copy of its internal steps.
+get_filename_component(VLANCFG_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+set(VLANCFG_MODULE_SOURCES
+  module/module_init.cpp
+  platform/json_reply.cpp
+  platform/store_access.cpp
+  platform/wan_port.cpp
+  vlan/get_vlan_config.cpp
+  vlan/get_vlan_8021q_config.cpp
+  vlan/report_text.cpp
+  info/get_other_config.cpp
+  info/wl_sta_num.cpp
+  vlan/nat_port_vid.cpp
+  vlan/commit_and_restart.cpp
+  vlan/set_vlan_config.cpp
+  vlan/set_vlan_8021q_config.cpp
+)
+list(TRANSFORM VLANCFG_MODULE_SOURCES PREPEND ${VLANCFG_ROOT}/)
+
+# The module's exports, one name a line between "global:" and "local:".
+set(VLANCFG_EXPORTS_MAP ${VLANCFG_ROOT}/module/exports.map)
+
+# The C++ the module is written in, for the router's C libraries, which rarely come with a C++
+# runtime: no exceptions, no RTTI, no guarded statics. The stand-ins' in-memory cores are written
+# in it too, so that they run wherever the module runs.
+function(vlancfg_without_cxx_runtime target)
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+  target_include_directories(${target} PRIVATE ${VLANCFG_ROOT})
+endfunction()
+
+# Everything but the exported functions stays hidden.
+function(vlancfg_module_options target)
+  vlancfg_without_cxx_runtime(${target})
+  target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+endfunction()
+
+# The shared library the router loads: linked by the C driver, so that neither libstdc++ nor
+# libgcc_s is pulled in, exporting only what module/exports.map lists.
+function(vlancfg_module_library target)
+  add_library(${target} SHARED ${VLANCFG_MODULE_SOURCES})
+  vlancfg_module_options(${target})
+  set_target_properties(${target} PROPERTIES
+    LINKER_LANGUAGE C
+    LINK_DEPENDS ${VLANCFG_EXPORTS_MAP})
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${VLANCFG_EXPORTS_MAP}
+    -Wl,--no-undefined
+    -Wl,--as-needed)
+  target_link_libraries(${target} PRIVATE ${VLANCFG_PLATFORM_LIBS} cjson)
+endfunction()
