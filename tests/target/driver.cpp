@@ -249,7 +249,7 @@ int callHook(const char *hook, const char *const *fields)
         hostSetObserver(onHostCall, nullptr);
     }
     int count = 0;
-    for (; fields != nullptr && fields[2 * count] != nullptr && count < FIELD_LIMIT; ++count)
+    for (; fields != nullptr && count < FIELD_LIMIT && fields[2 * count] != nullptr; ++count)
         fieldStore[count] = {fields[2 * count], fields[2 * count + 1]};
     HookHandler handler = hostFindHook(hook);
     if (handler == nullptr) {
