@@ -34,7 +34,9 @@ if(VLANCFG_CJSON_FROM_DEBIAN_SOURCE AND NOT TARGET cjson)
   target_compile_definitions(cjson PRIVATE CJSON_EXPORT_SYMBOLS CJSON_API_VISIBILITY)
   target_include_directories(cjson SYSTEM PUBLIC ${cjson_dir}/include)
   target_link_libraries(cjson PRIVATE m)
+  # Third-party code: its warnings never stop the build.
   set_target_properties(cjson PROPERTIES
+    COMPILE_WARNING_AS_ERROR OFF
     C_VISIBILITY_PRESET hidden
     VERSION ${cjson_version}
     SOVERSION ${cjson_soversion})

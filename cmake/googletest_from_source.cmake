@@ -9,6 +9,10 @@ if(VLANCFG_GOOGLETEST_SOURCE_DIR AND NOT TARGET GTest::gtest_main)
     message(FATAL_ERROR "No GoogleTest sources in ${VLANCFG_GOOGLETEST_SOURCE_DIR} (Debian package googletest)")
   endif()
   set(INSTALL_GTEST OFF CACHE BOOL "GoogleTest is only built for the tests, never installed")
-  # SYSTEM: its macros expand in our -Werror tests without warnings of their own, as from /usr/include.
-  add_subdirectory(${VLANCFG_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # SYSTEM: its macros expand in our tests without warnings of their own, as from /usr/include;
+  # its own code is not ours to hold to warnings as errors.
+  block()
+    set(CMAKE_COMPILE_WARNING_AS_ERROR OFF)
+    add_subdirectory(${VLANCFG_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL SYSTEM)
+  endblock()
 endif()

@@ -18,7 +18,6 @@ namespace
 
 constexpr const char *SLOT_STEMS[] = {"Enable_", "vlan_forward_", "vlan_tag_", "vlan_id_"};
 constexpr int STEM_COUNT = sizeof SLOT_STEMS / sizeof SLOT_STEMS[0];
-constexpr uint32_t PORT_MASK = 0x1ffff;
 constexpr int MAX_ENTRIES = 17;
 
 bool isApplyMessage(const char *message)
@@ -48,8 +47,8 @@ void checkApplied(int result)
         FUZZ_CHECK(entry.reserved == 0);
         FUZZ_CHECK(entry.forwardRule == FORWARD_RULE_NAT ||
                    entry.forwardRule == FORWARD_RULE_BRIDGE);
-        FUZZ_CHECK(entry.membermask != 0 && (entry.membermask & ~PORT_MASK) == 0);
-        FUZZ_CHECK((entry.taggedmask & ~PORT_MASK) == 0);
+        FUZZ_CHECK(entry.membermask != 0 && (entry.membermask & ~ALL_PORTS) == 0);
+        FUZZ_CHECK((entry.taggedmask & ~ALL_PORTS) == 0);
         // Tagged all through or not at all: the form tags a VLAN, not a port of it.
         FUZZ_CHECK(entry.taggedmask == 0 || entry.taggedmask == entry.membermask);
     }

@@ -6,13 +6,7 @@
 #include <unistd.h>
 
 #include "module/vlancfg.h"
-
-namespace
-{
-// Private request of the router's wireless driver: the number of associated stations, written
-// as an unsigned 16-bit count in machine order.
-constexpr unsigned long SIOCGIWSTANUM = 0x8B31;
-} // namespace
+#include "platform/wireless.h"
 
 int getWlStaNum(const char *ifname, int *count)
 {

@@ -1,18 +1,14 @@
 #include "platform/wan_port.h"
 
 #include "platform/items.h"
+#include "platform/op_modes.h"
 #include "platform/store_access.h"
-
-namespace
-{
-constexpr int OP_MODE_NO_WAN = 1;
-}
 
 int getWanPortMask()
 {
     int opMode = 0;
     readIntItem(MIB_OP_MODE, &opMode);
-    return opMode == OP_MODE_NO_WAN ? 0 : static_cast<int>(portBit(0));
+    return opMode == OP_MODE_BRIDGE ? 0 : static_cast<int>(portBit(0));
 }
 
 int wanPortIndex(int mask)

@@ -4,7 +4,8 @@
 
 #include <stdint.h>
 
-constexpr int PORT_COUNT = 17;
+#include "platform/ports.h"
+
 // wanPortIndex of a mask that names no single port: one past the last port position.
 constexpr int NO_WAN_PORT = PORT_COUNT;
 
@@ -15,8 +16,3 @@ int getWanPortMask();
 // The port position whose bit alone makes up mask; NO_WAN_PORT when mask is 0, holds several bits
 // or a bit above the last port.
 int wanPortIndex(int mask);
-
-constexpr uint32_t portBit(int position)
-{
-    return static_cast<uint32_t>(1) << position;
-}

@@ -1,16 +1,24 @@
 cmake_minimum_required(VERSION 3.25)
 # The module must need only the platform libraries, cJSON and the C library, export exactly the
 # host entry, the five hook handlers and the station query, and call nothing but the platform,
-# cJSON and a few plain C and POSIX functions: no C++ runtime. Run with -DMODULE=<file> and
-# -DREADELF=<readelf>; -DLIBC=<soname> when the target's C library is known: then it is the only
-# one allowed, and required.
+# cJSON and a few plain C and POSIX functions: no C++ runtime. Run with -DMODULE=<file>,
+# -DEXPORTS_MAP=<module/exports.map> and -DREADELF=<readelf>; -DLIBC=<soname> when the target's
+# C library is known: then it is the only one allowed, and required.
 if(LIBC)
   set(allowed_needed libtavolib.so libapmib.so libcjson.so.1 ${LIBC})
 else()
   set(allowed_needed libtavolib.so libapmib.so libcjson.so.1 libc.so.6 libc.so.0 libc.so)
 endif()
-set(expected_exports getOtherConfig getVlan8021Q_Config getVlanConfig getWlStaNum module_init
-    setVlan8021Q_Config setVlanConfig)
+
+# The exports are the names between "global:" and "local:" of the version script.
+file(READ ${EXPORTS_MAP} map)
+string(REGEX REPLACE "/\\*[^*]*\\*/" "" map "${map}")
+string(REGEX MATCH "global:([^}]*)local:" globals "${map}")
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" expected_exports "${CMAKE_MATCH_1}")
+if(NOT expected_exports)
+  message(FATAL_ERROR "no exports found in ${EXPORTS_MAP}")
+endif()
+list(SORT expected_exports)
 
 set(platform_calls tavo_hook_register websGetVar websGetCfgResponse websSetCfgResponse ERR_MSG
     run_init_script apmib_get apmib_set apmib_update_web)

@@ -5,13 +5,12 @@
 
 #include "platform/host.h"
 #include "platform/items.h"
+#include "platform/op_modes.h"
 #include "platform/store_access.h"
 
 namespace
 {
 
-// Set in the VLAN operation-mode word on every apply; the rest of the router reads it there.
-constexpr int VLAN_OPMODE_FLAG = 4;
 constexpr unsigned int RESTART_DELAY_SECONDS = 1;
 // The host reads the message from a buffer of this size on the handler's stack.
 constexpr size_t ERR_MSG_BUFFER_SIZE = 100;

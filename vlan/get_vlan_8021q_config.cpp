@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/nat_defaults.h"
+#include "platform/op_modes.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
 #include "vlan/report_text.h"
@@ -23,10 +24,10 @@ struct ForwardText {
 
 // How the page names an entry's forwarding; an operation mode with no row gets the empty text.
 constexpr ForwardText FORWARD_TEXTS[] = {
-    {0, FORWARD_RULE_NAT, "NAT"},
-    {0, FORWARD_RULE_BRIDGE, "Bridge"},
-    {0, ANY_FORWARD_RULE, "Unknown"},
-    {1, ANY_FORWARD_RULE, "Bridge"},
+    {OP_MODE_GATEWAY, FORWARD_RULE_NAT, "NAT"},
+    {OP_MODE_GATEWAY, FORWARD_RULE_BRIDGE, "Bridge"},
+    {OP_MODE_GATEWAY, ANY_FORWARD_RULE, "Unknown"},
+    {OP_MODE_BRIDGE, ANY_FORWARD_RULE, "Bridge"},
 };
 
 const char *forwardText(int opMode, int forwardRule)
@@ -50,7 +51,8 @@ bool appendSlots(ReportText *report, int opMode, int wanPortId, int entryCount)
                 return false;
             // The apply adds the WAN port to every bridge entry after the NAT entry, so in
             // mode 0 the WAN slot shows only what precedes the first bridge entry.
-            if (opMode == 0 && entry.forwardRule == FORWARD_RULE_BRIDGE && slot == wanPortId) {
+            if (opMode == OP_MODE_GATEWAY && entry.forwardRule == FORWARD_RULE_BRIDGE &&
+                slot == wanPortId) {
                 wanStop = true;
                 continue;
             }

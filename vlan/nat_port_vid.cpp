@@ -4,6 +4,7 @@
 
 #include "platform/items.h"
 #include "platform/nat_defaults.h"
+#include "platform/op_modes.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
 
@@ -11,7 +12,6 @@ namespace
 {
 
 constexpr int ANY_FORWARD_RULE = -1;
-constexpr int OP_MODE_LAST_ENTRY_WINS = 0;
 
 // One first-match scan: the first entry that holds the mask, has the forwarding rule (unless any)
 // and, when untaggedOnly, does not tag the mask.
@@ -100,10 +100,9 @@ void updateNatPortVid()
         uint32_t bit = portBit(position);
         if (bit == static_cast<uint32_t>(wanMask))
             continue;
-        slots[position] =
-            opMode == OP_MODE_LAST_ENTRY_WINS
-                ? lastEntryVid(bit, entryCount, &entry)
-                : firstMatchVid(PORT_SCANS, bit, entryCount, DEFAULT_NAT_LAN_VID, &entry);
+        slots[position] = opMode == OP_MODE_GATEWAY ? lastEntryVid(bit, entryCount, &entry)
+                                                    : firstMatchVid(PORT_SCANS, bit, entryCount,
+                                                                    DEFAULT_NAT_LAN_VID, &entry);
     }
     if (wanMask != 0)
         slots[wanIndex] = firstMatchVid(WAN_SCANS, static_cast<uint32_t>(wanMask), entryCount,

@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/nat_defaults.h"
+#include "platform/op_modes.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
 #include "vlan/commit_and_restart.h"
@@ -13,10 +14,6 @@
 
 namespace
 {
-
-// In this operation mode the WAN port joins every bridge VLAN and the hardware NAT LAN VLAN id
-// starts from its default.
-constexpr int OP_MODE_WAN_IN_BRIDGES = 0;
 
 // The form numbers the forwarding kinds from 1; the table's forwardRule from 0.
 enum SlotForward { SLOT_FORWARD_NONE = 0, SLOT_FORWARD_NAT = 1, SLOT_FORWARD_BRIDGE = 2 };
@@ -157,7 +154,7 @@ bool rebuildTable(void *request, int opMode, int wanIndex, int enabled)
     // Neither is checked: a refused write shows in the next report.
     deleteAllVlanEntries();
     writeIntItem(MIB_VLAN_ENABLED, enabled);
-    if (opMode == OP_MODE_WAN_IN_BRIDGES && !writeIntItem(MIB_HW_NAT_LAN_VID, DEFAULT_NAT_LAN_VID))
+    if (opMode == OP_MODE_GATEWAY && !writeIntItem(MIB_HW_NAT_LAN_VID, DEFAULT_NAT_LAN_VID))
         return false;
 
     int wanSlot = wanIndex + 1;
@@ -166,7 +163,7 @@ bool rebuildTable(void *request, int opMode, int wanIndex, int enabled)
     if (form.enabledCount != 0) {
         if (!appendNatEntry(request, wanSlot, form))
             return false;
-        bool wanInBridges = opMode == OP_MODE_WAN_IN_BRIDGES && wanIndex < PORT_COUNT;
+        bool wanInBridges = opMode == OP_MODE_GATEWAY && wanIndex < PORT_COUNT;
         appendBridgeEntries(form.slots, wanInBridges ? portBit(wanIndex) : 0);
     }
     updateNatPortVid();

@@ -4,6 +4,7 @@
 #include "module/vlancfg.h"
 #include "platform/host.h"
 #include "platform/items.h"
+#include "platform/op_modes.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
 #include "vlan/commit_and_restart.h"
@@ -11,9 +12,6 @@
 
 namespace
 {
-
-// VLAN support can be switched on only in this operation mode.
-constexpr int OP_MODE_VLAN_CAPABLE = 0;
 
 // Seeded when VLAN support is switched on over a table that is not a single entry: port
 // position 4 alone, untagged, bridged on VLAN id 2.
@@ -83,8 +81,8 @@ int setVlanConfig(void *conn, void *request, void *replyTo)
     const char *field = websGetVar(request, "vlanEnabled", "");
     const char *failure = nullptr;
     // Outside mode 0 the switch goes off whatever the request asks.
-    bool applied = opMode == OP_MODE_VLAN_CAPABLE ? applyInVlanMode(field, &failure)
-                                                  : writeSwitch(0, &failure);
+    bool applied =
+        opMode == OP_MODE_GATEWAY ? applyInVlanMode(field, &failure) : writeSwitch(0, &failure);
     if (!applied)
         return reportSetterFailure(failure);
     return commitAndRestart(conn, replyTo, opMode);

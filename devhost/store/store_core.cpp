@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/nat_defaults.h"
+#include "platform/op_modes.h"
 
 const int STORE_INT_ITEM_IDS[STORE_INT_ITEMS] = {
     MIB_OP_MODE, MIB_WLAN_BAND_SELECT, MIB_HW_NAT_LAN_VID, MIB_VLAN_OPMODE, MIB_VLAN_ENABLED,
@@ -14,11 +15,11 @@ constexpr uint16_t WAN = DEFAULT_NAT_WAN_VID;
 constexpr uint16_t LAN = DEFAULT_NAT_LAN_VID;
 } // namespace
 
-// Band 2; the hardware NAT LAN VLAN id and the VLAN operation-mode word as an apply in operation
-// mode 0 leaves them (4: mode 0 with the apply bit); the NAT port VLAN ids of an empty table in
-// mode 0: the WAN port's default on port position 0, the LAN default on the 16 others.
+// A gateway with VLAN support off and band 2; the hardware NAT LAN VLAN id and the VLAN
+// operation-mode word as an apply in that mode leaves them; the NAT port VLAN ids of an empty
+// table there: the WAN port's default on port position 0, the LAN default on the 16 others.
 const StoreSettings STORE_FACTORY_SETTINGS = {
-    {0, 2, DEFAULT_NAT_LAN_VID, 4, 0},
+    {OP_MODE_GATEWAY, 2, DEFAULT_NAT_LAN_VID, OP_MODE_GATEWAY | VLAN_OPMODE_FLAG, 0},
     {WAN, LAN, LAN, LAN, LAN, LAN, LAN, LAN, LAN, LAN, LAN, LAN,
      LAN, LAN, LAN, LAN, LAN, 0,   0,   0,   0,   0,   0,   0},
     0,

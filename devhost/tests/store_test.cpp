@@ -1,5 +1,5 @@
-// The development store on its own: the table conventions the module relies on, the limits, the
-// commit and the store file.
+// The development store as libapmib.so: the defaults, the commit and the store file, the faults
+// named on the command line and the trace.
 #include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -14,27 +14,14 @@
 #include "devhost/store/store_core.h"
 #include "devhost/store/store_format.h"
 #include "devhost/tests/host_process.h"
+#include "devhost/tests/store_calls.h"
 #include "platform/store.h"
 #include "platform/vlan_entry.h"
 
 namespace
 {
 
-using VlanRecord = std::array<uint8_t, VLAN_ENTRY_SIZE>;
-
-VlanRecord recordOf(uint8_t forwardRule, uint16_t vid, uint32_t member, uint32_t tagged)
-{
-    VlanRecord record;
-    encodeVlanEntry({forwardRule, vid, 0, member, tagged}, record.data());
-    return record;
-}
-
-int readInt(int id)
-{
-    int value = -12345;
-    EXPECT_NE(apmib_get(id, &value), 0) << id;
-    return value;
-}
+using namespace store_calls;
 
 class StoreTest : public ::testing::Test
 {
@@ -50,19 +37,6 @@ class StoreTest : public ::testing::Test
     void TearDown() override { devhost::setStoreTraceHook(nullptr, nullptr); }
 
     std::string path() const { return dir.file("store.json"); }
-
-    bool append(const VlanRecord &record)
-    {
-        VlanRecord copy = record;
-        return apmib_set(MIB_VLAN_TBL_ADD, copy.data()) != 0;
-    }
-
-    bool deleteAll()
-    {
-        uint8_t unused[VLAN_ENTRY_SIZE];
-        memset(unused, 0xAB, sizeof unused);
-        return apmib_set(MIB_VLAN_TBL_DELALL, unused) != 0;
-    }
 
     e2e::TempDir dir;
 };
@@ -82,80 +56,6 @@ TEST_F(StoreTest, MissingFileStartsFromTheDefaultsWithoutCreatingIt)
     EXPECT_FALSE(e2e::fileExists(path()));
 }
 
-TEST_F(StoreTest, TableKeepsAppendOrderAndItsOwnCount)
-{
-    const VlanRecord records[] = {recordOf(0, 9, 0x3, 0), recordOf(1, 258, 0x1E, 0x6),
-                                  recordOf(1, 2, 0x10, 0)};
-    ASSERT_TRUE(append(recordOf(1, 7, 1, 1)));
-    ASSERT_TRUE(deleteAll());
-    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 0);
-    for (const VlanRecord &record : records)
-        ASSERT_TRUE(append(record));
-    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 3);
-    for (int k = 1; k <= 3; ++k) {
-        // The request carries the index in byte 0 and leaves the rest as the caller had it.
-        VlanRecord buffer = recordOf(0xEE, 0xEEEE, 0xEEEEEEEE, 0xEEEEEEEE);
-        buffer[0] = static_cast<uint8_t>(k);
-        ASSERT_NE(apmib_get(MIB_VLAN_TBL, buffer.data()), 0) << k;
-        EXPECT_EQ(buffer, records[k - 1]) << k;
-    }
-}
-
-TEST_F(StoreTest, EntryOutsideTheTableFailsAndLeavesTheBuffer)
-{
-    ASSERT_TRUE(append(recordOf(1, 2, 0x10, 0)));
-    ASSERT_TRUE(append(recordOf(1, 3, 0x20, 0)));
-    for (int index : {0, 3, 255}) {
-        VlanRecord buffer = recordOf(0, 0x1234, 0x55, 0x66);
-        buffer[0] = static_cast<uint8_t>(index);
-        VlanRecord before = buffer;
-        EXPECT_EQ(apmib_get(MIB_VLAN_TBL, buffer.data()), 0) << index;
-        EXPECT_EQ(buffer, before) << index;
-    }
-}
-
-TEST_F(StoreTest, AppendPastTheLimitFails)
-{
-    for (int i = 0; i < STORE_TABLE_LIMIT; ++i)
-        ASSERT_TRUE(append(recordOf(1, static_cast<uint16_t>(i + 1), 1, 0))) << i;
-    EXPECT_FALSE(append(recordOf(1, 999, 1, 0)));
-    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), STORE_TABLE_LIMIT);
-    // The last entry is still the last one appended before the limit.
-    VlanRecord buffer{};
-    buffer[0] = static_cast<uint8_t>(STORE_TABLE_LIMIT);
-    ASSERT_NE(apmib_get(MIB_VLAN_TBL, buffer.data()), 0);
-    EXPECT_EQ(decodeVlanEntry(buffer.data()).vid, STORE_TABLE_LIMIT);
-}
-
-struct RefusedCall {
-    const char *name;
-    bool write;
-    int id;
-};
-
-TEST_F(StoreTest, UnknownItemsAndWrongDirectionsFailWithoutTouchingTheBuffer)
-{
-    const RefusedCall calls[] = {
-        {"read of an unknown item", false, 999},
-        {"write of an unknown item", true, 999},
-        {"write of the count", true, MIB_VLAN_TBL_NUM},
-        {"write of a table entry", true, MIB_VLAN_TBL},
-        {"read of the append command", false, MIB_VLAN_TBL_ADD},
-        {"read of the delete-all command", false, MIB_VLAN_TBL_DELALL},
-    };
-    for (const RefusedCall &call : calls) {
-        SCOPED_TRACE(call.name);
-        uint8_t buffer[NAT_PORT_VID_SIZE];
-        memset(buffer, 0x5A, sizeof buffer);
-        int result = call.write ? apmib_set(call.id, buffer) : apmib_get(call.id, buffer);
-        EXPECT_EQ(result, 0);
-        for (uint8_t byte : buffer)
-            ASSERT_EQ(byte, 0x5A);
-    }
-    EXPECT_EQ(readInt(MIB_VLAN_TBL_NUM), 0);
-    EXPECT_EQ(apmib_update_web(1), 0);
-}
-
 TEST_F(StoreTest, CommitWritesTheFileThatTheNextStartReadsBack)
 {
     int mode = 1;
@@ -166,7 +66,7 @@ TEST_F(StoreTest, CommitWritesTheFileThatTheNextStartReadsBack)
     vids[0] = 65535;
     vids[23] = 7;
     ASSERT_NE(apmib_set(MIB_HW_NAT_PORT_VID, vids), 0);
-    VlanRecord odd = recordOf(0xFF, 0xFFFF, 0xFFFFFFFF, 0x80000001);
+    Record odd = recordOf(0xFF, 0xFFFF, 0xFFFFFFFF, 0x80000001);
     odd[3] = 0x42; // reserved: kept as stored
     ASSERT_TRUE(append(odd));
     ASSERT_NE(apmib_update_web(4), 0);
@@ -182,7 +82,7 @@ TEST_F(StoreTest, CommitWritesTheFileThatTheNextStartReadsBack)
     uint16_t back[NAT_PORT_VID_SLOTS];
     ASSERT_NE(apmib_get(MIB_HW_NAT_PORT_VID, back), 0);
     EXPECT_EQ(memcmp(back, vids, sizeof back), 0);
-    VlanRecord buffer{};
+    Record buffer{};
     buffer[0] = 1;
     ASSERT_NE(apmib_get(MIB_VLAN_TBL, buffer.data()), 0);
     EXPECT_EQ(buffer, odd);
@@ -259,7 +159,7 @@ TEST_F(StoreTest, InjectedFaultsFailEveryMatchingCall)
     int word = 4;
     EXPECT_EQ(apmib_set(MIB_VLAN_OPMODE, &word), 0);
     EXPECT_EQ(apmib_set(MIB_VLAN_OPMODE, &word), 0);
-    VlanRecord buffer{};
+    Record buffer{};
     buffer[0] = 1;
     EXPECT_EQ(apmib_get(MIB_VLAN_TBL, buffer.data()), 0);
     // Other calls go on as before.
@@ -282,10 +182,10 @@ TEST_F(StoreTest, TraceDecodesEveryCall)
     apmib_set(MIB_VLAN_ENABLED, &enabled);
     readInt(MIB_VLAN_ENABLED);
     deleteAll();
-    VlanRecord record = recordOf(0, 258, 0x1E, 0);
+    Record record = recordOf(0, 258, 0x1E, 0);
     record[3] = 7;
     append(record);
-    VlanRecord buffer{};
+    Record buffer{};
     buffer[0] = 1;
     apmib_get(MIB_VLAN_TBL, buffer.data());
     buffer[0] = 2;

@@ -2,22 +2,11 @@
 # build that has tests (tests/budget, and tests/target on targets without a C++ runtime).
 
 # The module once more, as the firmware ships it: -Os and no sanitizer, with GCC's stack-usage
-# and call-graph files beside its objects. Sources and flags are the module's own.
-get_target_property(module_sources vlancfg SOURCES)
-get_target_property(module_source_dir vlancfg SOURCE_DIR)
-set(shipped_sources)
-foreach(source IN LISTS module_sources)
-  cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${module_source_dir})
-  list(APPEND shipped_sources ${source})
-endforeach()
-add_library(vlancfg_shipped SHARED ${shipped_sources})
-foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_OPTIONS
-                 LINK_LIBRARIES LINKER_LANGUAGE LINK_DEPENDS)
-  get_target_property(value vlancfg ${property})
-  if(NOT value)
-    set(value "")
-  endif()
-  if(VLANCFG_SANITIZE_FLAGS AND property MATCHES "_OPTIONS$")
+# and call-graph files beside its objects. Sources and options are the module's own.
+vlancfg_module_library(vlancfg_shipped)
+foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+  get_target_property(value vlancfg_shipped ${property})
+  if(VLANCFG_SANITIZE_FLAGS)
     list(REMOVE_ITEM value ${VLANCFG_SANITIZE_FLAGS})
   endif()
   set_property(TARGET vlancfg_shipped PROPERTY ${property} "${value}")
@@ -28,7 +17,8 @@ target_compile_options(vlancfg_shipped PRIVATE -Os)
 # sanitizer build's own module cannot: it links the sanitizer runtimes).
 add_test(NAME budget_shipped_module_elf
   COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vlancfg_shipped> -DREADELF=${CMAKE_READELF}
-          -DLIBC=${VLANCFG_TARGET_LIBC_SONAME} -P ${PROJECT_SOURCE_DIR}/tests/check_module_elf.cmake)
+          -DEXPORTS_MAP=${VLANCFG_EXPORTS_MAP} -DLIBC=${VLANCFG_TARGET_LIBC_SONAME}
+          -P ${PROJECT_SOURCE_DIR}/tests/check_module_elf.cmake)
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^mips")
   add_test(NAME budget_flash_size

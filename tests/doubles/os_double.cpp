@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/wireless.h"
 #include "tests/doubles/trace.h"
 
 namespace doubles
@@ -55,7 +56,7 @@ int scriptedIoctl(unsigned long request, struct iwreq *iwr)
         snprintf(iwr->u.name, IFNAMSIZ, "IEEE 802.11bgn");
         return 0;
     }
-    if (request == 0x8B31 && found->second.answersCount && iwr->u.data.pointer != nullptr &&
+    if (request == SIOCGIWSTANUM && found->second.answersCount && iwr->u.data.pointer != nullptr &&
         iwr->u.data.length == 2) {
         memcpy(iwr->u.data.pointer, &found->second.stations, 2);
         return 0;

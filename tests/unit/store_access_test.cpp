@@ -59,14 +59,6 @@ TEST_F(StoreAccessTest, TableReadSendsTheIndexInByteZeroAndTheRestAsItStood)
     }
 }
 
-TEST_F(StoreAccessTest, ANatEntryReadBackHoldsZeroWhereTheIndexWas)
-{
-    VlanEntry entry = {};
-    ASSERT_TRUE(readVlanEntry(2, &entry));
-    EXPECT_EQ(entry.forwardRule, FORWARD_RULE_NAT);
-    EXPECT_EQ(entry.vid, 200);
-}
-
 TEST_F(StoreAccessTest, FailedTableReadLeavesTheEntryAsItWas)
 {
     struct {

@@ -1,0 +1,352 @@
+// vlancfg-host serve with the real module, driven over HTTP as the management page or a firmware
+// engineer would: every hook, the store file, the restart, errors, concurrency, the trace, stops.
+#include <string.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "devhost/app/hook_runner.h"
+#include "devhost/app/request_fields.h"
+
+#include "devhost/tests/e2e_fixtures.h"
+
+namespace
+{
+
+using namespace e2e;
+
+// An error of the host itself, with its answer; or a request whose fields the host refuses, whose
+// status and message are the request-field rules' own (request_fields_test.cpp holds them).
+struct HttpErrorCase {
+    const char *name;
+    const char *method;
+    const char *path;
+    const char *contentType;
+    std::string body;
+    int status = 0;
+    std::string answer;
+};
+
+HttpErrorCase hostError(const char *name, const char *method, const char *path,
+                        const char *contentType, const std::string &body, int status,
+                        const std::string &answer)
+{
+    return {name, method, path, contentType, body, status, answer};
+}
+
+HttpErrorCase refusedFields(const char *name, const char *method, const char *path,
+                            const char *contentType, const std::string &body)
+{
+    const char *question = strchr(path, '?');
+    devhost::Fields fields;
+    devhost::FieldsProblem problem = {0, ""};
+    EXPECT_FALSE(devhost::collectFields(question != nullptr ? question + 1 : "", contentType, body,
+                                        &fields, &problem))
+        << name;
+    return {
+        name, method, path, contentType, body, problem.status, devhost::errorBody(problem.message)};
+}
+
+TEST_F(HostTest, GettersAnswerTheDefaultsAsJson)
+{
+    auto res = client->Get("/api/getVlanConfig");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(res->body, "{\n\t\"vlanEnabled\":\t\"0\"\n}");
+    EXPECT_EQ(get("/api/getVlan8021Q_Config"), EMPTY_REPORT);
+    // POST works as GET does, and a getter ignores the fields it is given.
+    res = client->Post("/api/getVlan8021Q_Config", httplib::Params{{"vlanEnabled", "1"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, EMPTY_REPORT);
+
+    cJSON *facts = cJSON_Parse(get("/api/getOtherConfig").c_str());
+    ASSERT_NE(facts, nullptr);
+    EXPECT_EQ(cJSON_GetArraySize(facts), 24);
+    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(facts, "wlanBand2G5GSelect")->valuedouble, 2);
+    EXPECT_STREQ(cJSON_GetObjectItemCaseSensitive(facts, "portDisplayName[17]")->valuestring,
+                 "wlan2-vxd");
+    cJSON_Delete(facts);
+    EXPECT_FALSE(e2e::fileExists(store())) << "a read must not create the store file";
+}
+
+TEST_F(HostTest, SwitchingVlanSupportOnSeedsTheDefaultEntry)
+{
+    auto res = client->Post("/api/setVlanConfig", "{\"vlanEnabled\": 1}", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(res->body, SETTER_REPLY);
+    EXPECT_EQ(get("/api/getVlanConfig"), "{\n\t\"vlanEnabled\":\t\"1\"\n}");
+    EXPECT_EQ(get("/api/getVlan8021Q_Config"), REPORT_D);
+}
+
+TEST_F(HostTest, AppliedTableIsReportedCommittedAndKeptAcrossARestart)
+{
+    EXPECT_EQ(applyA(), "200 " + SETTER_REPLY);
+    EXPECT_EQ(get("/api/getVlan8021Q_Config"), REPORT_A);
+    EXPECT_EQ(e2e::readFile(store()), STORE_AFTER_A);
+    EXPECT_EQ(get("/store"), STORE_AFTER_A);
+
+    ASSERT_EQ(host.stop(SIGTERM), 0);
+    ASSERT_TRUE(host.start(args(), dir)) << host.err();
+    client = clientOf(host);
+    EXPECT_EQ(get("/api/getVlan8021Q_Config"), REPORT_A);
+    EXPECT_EQ(get("/api/getVlanConfig"), "{\n\t\"vlanEnabled\":\t\"1\"\n}");
+}
+
+TEST_F(HostTest, AFieldInBothTheQueryAndTheBodyIsRefused)
+{
+    const std::string before = get("/store");
+    auto res = client->Post("/api/setVlanConfig?vlanEnabled=0", "{\"vlanEnabled\":\"1\"}",
+                            "application/json");
+    ASSERT_TRUE(res);
+    const HttpErrorCase refused =
+        refusedFields("query and body", "POST", "/api/setVlanConfig?vlanEnabled=0",
+                      "application/json", "{\"vlanEnabled\":\"1\"}");
+    EXPECT_EQ(res->status, refused.status);
+    EXPECT_EQ(res->body, refused.answer);
+    EXPECT_EQ(get("/store"), before);
+    // The query alone, on a GET.
+    EXPECT_EQ(get("/api/setVlanConfig?vlanEnabled=0"), SETTER_REPLY);
+    EXPECT_EQ(get("/api/getVlanConfig"), "{\n\t\"vlanEnabled\":\t\"0\"\n}");
+}
+
+TEST_F(HostTest, RestartCommandRunsWithAllAboutOneSecondAfterTheReply)
+{
+    auto res = client->Post("/api/setVlanConfig", httplib::Params{{"vlanEnabled", "0"}});
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    auto replied = std::chrono::steady_clock::now();
+    EXPECT_FALSE(e2e::fileExists(dir.file("restart.marker")))
+        << "the restart came before the reply";
+    ASSERT_TRUE(e2e::waitFor([&] { return restartLines() == 1; }, 5s));
+    auto elapsed = std::chrono::steady_clock::now() - replied;
+    EXPECT_GE(elapsed, 800ms);
+    EXPECT_LE(elapsed, 3s);
+    EXPECT_EQ(e2e::readFile(dir.file("restart.marker")), "all\n");
+}
+
+TEST_F(HostTest, ManySettersLeaveNoZombie)
+{
+    constexpr int SETTERS = 25;
+    for (int i = 0; i < SETTERS; ++i) {
+        auto res = client->Post("/api/setVlanConfig", httplib::Params{{"vlanEnabled", "1"}});
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200);
+    }
+    ASSERT_TRUE(e2e::waitFor([&] { return restartLines() == SETTERS; }, 10s)) << restartLines();
+    // Every restart child has ended: none may be left behind, as a zombie or otherwise.
+    EXPECT_TRUE(e2e::waitFor([&] { return e2e::childrenOf(host.pid()).empty(); }, 3s))
+        << ::testing::PrintToString(e2e::childrenOf(host.pid()));
+}
+
+TEST_F(HostTest, EveryHttpErrorHasItsStatusAndAJsonMessage)
+{
+    const HttpErrorCase cases[] = {
+        hostError("unknown hook", "GET", "/api/noSuchHook", "", "", 404,
+                  "{\"error\":\"no hook named \\\"noSuchHook\\\"\"}"),
+        hostError("unknown path", "GET", "/nothing/here", "", "", 404, "{\"error\":\"not found\"}"),
+        hostError("PUT", "PUT", "/api/getVlanConfig", "application/json", "{}", 405,
+                  "{\"error\":\"method not allowed: use GET or POST\"}"),
+        hostError("DELETE", "DELETE", "/api/setVlanConfig", "", "", 405,
+                  "{\"error\":\"method not allowed: use GET or POST\"}"),
+        hostError("JSON body over the limit", "POST", "/api/setVlanConfig", "application/json",
+                  "{\"vlanEnabled\":\"" + std::string(9000, '1') + "\"}", 413,
+                  "{\"error\":\"request body too large\"}"),
+        hostError("form body over the limit", "POST", "/api/setVlanConfig",
+                  "application/x-www-form-urlencoded", "vlanEnabled=" + std::string(9000, '1'), 413,
+                  "{\"error\":\"request body too large\"}"),
+        refusedFields("JSON that does not parse", "POST", "/api/setVlanConfig", "application/json",
+                      "{\"vlanEnabled\":"),
+        refusedFields("JSON that is no object", "POST", "/api/setVlanConfig", "application/json",
+                      "[1]"),
+        refusedFields("JSON that is not flat", "POST", "/api/setVlanConfig", "application/json",
+                      "{\"vlanEnabled\":{\"on\":1}}"),
+        refusedFields("a field given twice", "GET",
+                      "/api/setVlanConfig?vlanEnabled=1&vlanEnabled=0", "", ""),
+        refusedFields("a bad percent-encoding", "POST", "/api/setVlanConfig",
+                      "application/x-www-form-urlencoded", "vlanEnabled=%4"),
+        refusedFields("body of another type", "POST", "/api/setVlanConfig", "text/plain",
+                      "vlanEnabled=1"),
+    };
+    for (const HttpErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        httplib::Result res(nullptr, httplib::Error::Unknown);
+        std::string method = c.method;
+        if (method == "GET")
+            res = client->Get(c.path);
+        else if (method == "POST")
+            res = client->Post(c.path, c.body, c.contentType);
+        else if (method == "PUT")
+            res = client->Put(c.path, c.body, c.contentType);
+        else
+            res = client->Delete(c.path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+        EXPECT_EQ(res->body, c.answer);
+        if (c.status == 405) {
+            EXPECT_EQ(res->get_header_value("Allow"), "GET, POST");
+        }
+    }
+    // None of them reached a setter.
+    EXPECT_FALSE(e2e::fileExists(store()));
+    EXPECT_EQ(get("/api/getVlanConfig"), "{\n\t\"vlanEnabled\":\t\"0\"\n}");
+}
+
+TEST_F(HostTest, ListsTheHooksAndServesThePage)
+{
+    EXPECT_EQ(get("/api"), "{\"hooks\":[{\"name\":\"setVlanConfig\",\"kind\":\"setter\"},"
+                           "{\"name\":\"getVlanConfig\",\"kind\":\"getter\"},"
+                           "{\"name\":\"setVlan8021Q_Config\",\"kind\":\"setter\"},"
+                           "{\"name\":\"getVlan8021Q_Config\",\"kind\":\"getter\"},"
+                           "{\"name\":\"getOtherConfig\",\"kind\":\"getter\"}]}");
+    auto res = client->Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(res->body, e2e::readFile(WEB_FOLDER "/index.html"));
+    res = client->Get("/index.html");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, e2e::readFile(WEB_FOLDER "/index.html"));
+}
+
+TEST_F(HostTest, ConcurrentClientsNeverSeeOrLeaveAMixedTable)
+{
+    ASSERT_EQ(applyA(), "200 " + SETTER_REPLY);
+    constexpr int CLIENTS = 6;
+    constexpr int REQUESTS = 12;
+    const std::set<std::string> reports = {REPORT_A, REPORT_B, REPORT_D};
+    std::atomic<int> failures{0};
+    std::vector<std::string> problems[CLIENTS];
+    std::vector<std::thread> clients;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (int c = 0; c < CLIENTS; ++c) {
+        clients.emplace_back([&, c] {
+            auto own = clientOf(host);
+            for (int i = 0; i < REQUESTS && std::chrono::steady_clock::now() < deadline; ++i) {
+                httplib::Result res(nullptr, httplib::Error::Unknown);
+                int kind = (c * 7 + i) % 5;
+                if (kind == 0)
+                    res = own->Post("/api/setVlan8021Q_Config", FORM_A);
+                else if (kind == 1)
+                    res = own->Post("/api/setVlan8021Q_Config", FORM_B, "application/json");
+                else if (kind == 2)
+                    res = own->Post("/api/setVlanConfig", httplib::Params{{"vlanEnabled", "1"}});
+                else if (kind == 3)
+                    res = own->Get("/api/getVlan8021Q_Config");
+                else
+                    res = own->Get("/api/getVlanConfig");
+                bool ok = res && res->status == 200;
+                if (ok && kind == 3 && reports.count(res->body) == 0)
+                    ok = false;
+                if (ok && kind == 4)
+                    ok = res->body == "{\n\t\"vlanEnabled\":\t\"1\"\n}";
+                if (!ok) {
+                    ++failures;
+                    problems[c].push_back(res ? std::to_string(kind) + ": " + res->body
+                                              : "no answer");
+                }
+            }
+        });
+    }
+    for (std::thread &t : clients)
+        t.join();
+    EXPECT_EQ(failures.load(), 0) << ::testing::PrintToString(problems[0]) << ' '
+                                  << ::testing::PrintToString(problems[1]);
+
+    std::string final = get("/api/getVlan8021Q_Config");
+    EXPECT_EQ(reports.count(final), 1u) << final;
+    std::string file = e2e::readFile(store());
+    bool parsed = false;
+    Table table = tableOf(file, &parsed);
+    ASSERT_TRUE(parsed) << file;
+    EXPECT_TRUE(table == TABLE_A || table == TABLE_B || table == TABLE_D) << file;
+    // The last commit took in every change: the file is what the store holds.
+    EXPECT_EQ(get("/store"), file);
+}
+
+TEST_F(HostTest, TraceShowsEveryStoreCallOfARequestBeforeItsLogLine)
+{
+    // Restarted with --trace on the same store.
+    ASSERT_EQ(host.stop(SIGTERM), 0);
+    extraArgs = {"--trace"};
+    ASSERT_TRUE(host.start(args(), dir)) << host.err();
+    client = clientOf(host);
+    get("/api/getVlanConfig");
+    EXPECT_TRUE(e2e::waitFor(
+        [&] {
+            return host.err().find("  get MIB_VLAN_ENABLED (3413) -> 0\n"
+                                   "127.0.0.1 GET /api/getVlanConfig 200\n") != std::string::npos;
+        },
+        2s))
+        << host.err();
+}
+
+struct StopCase {
+    const char *name;
+    int sig;
+};
+
+TEST_F(HostTest, StopsCleanlyOnSigintAndSigterm)
+{
+    const StopCase cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
+    for (const StopCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (host.pid() <= 0) {
+            ASSERT_TRUE(host.start(args(), dir)) << host.err();
+            client = clientOf(host);
+        }
+        // A restart still pending at the stop is waited for, not left behind.
+        ASSERT_EQ(get("/api/setVlanConfig?vlanEnabled=1"), SETTER_REPLY);
+        int before = restartLines();
+        EXPECT_EQ(host.stop(c.sig), 0);
+        EXPECT_NE(host.err().find("vlancfg-host: stopped\n"), std::string::npos) << host.err();
+        EXPECT_EQ(restartLines(), before + 1);
+    }
+}
+
+class FaultyStoreTest : public HostTest
+{
+  protected:
+    void SetUp() override {}
+
+    void startWith(const std::vector<std::string> &faults)
+    {
+        writeRestartScript();
+        for (const std::string &fault : faults) {
+            extraArgs.push_back("--fail-store");
+            extraArgs.push_back(fault);
+        }
+        ASSERT_TRUE(host.start(args(), dir)) << host.err();
+        client = clientOf(host);
+    }
+};
+
+TEST_F(FaultyStoreTest, SetterFailureIsA500WithTheModulesMessageAndNoCommit)
+{
+    startWith({"set:MIB_VLAN_OPMODE"});
+    auto res = client->Post("/api/setVlanConfig", httplib::Params{{"vlanEnabled", "1"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(res->body, "{\"error\":\"Set VLAN OPMODE error!\"}");
+    EXPECT_FALSE(e2e::fileExists(store()));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(e2e::fileExists(dir.file("restart.marker")));
+}
+
+TEST_F(FaultyStoreTest, GetterFailureWithoutAMessageIsA500OfTheHost)
+{
+    // A table to read, then every read of an entry fails.
+    e2e::writeFile(store(), STORE_AFTER_A);
+    startWith({"get:MIB_VLAN_TBL"});
+    auto res = client->Get("/api/getVlan8021Q_Config");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500);
+    EXPECT_EQ(res->body, "{\"error\":\"getVlan8021Q_Config failed without a message\"}");
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// How vlancfg-host runs a hook: what the handler did becomes an HTTP status and a JSON body, and
+// setters run alone while getters run side by side.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "devhost/app/hook_runner.h"
+#include "devhost/host/host_control.h"
+#include "devhost/tests/test_handlers.h"
+
+namespace
+{
+
+using namespace test_handlers;
+
+class HookRunnerTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        devhost::clearHooks();
+        tavo_hook_register("getFields", replyWithFields);
+        tavo_hook_register("setOk", setterReply);
+        tavo_hook_register("setFails", failsWithMessage);
+        tavo_hook_register("getFailsSilently", failsSilently);
+        tavo_hook_register("getNothing", sendsNothing);
+        tavo_hook_register("getTwice", repliesTwice);
+    }
+
+    devhost::HookRunner runner{false};
+};
+
+struct OutcomeCase {
+    const char *hook;
+    int status;
+    std::string body;
+};
+
+TEST_F(HookRunnerTest, HandlerResultsBecomeStatusAndBody)
+{
+    const OutcomeCase cases[] = {
+        {"getFields", 200, "7|dflt|"},
+        {"setOk", 200, "{\"ok\":true,\"reply\":[\"30\",\"reserv\"],\"restartSeconds\":30}"},
+        {"setFails", 500, "{\"error\":\"Set VLAN OPMODE error!\"}"},
+        {"getFailsSilently", 500, "{\"error\":\"getFailsSilently failed without a message\"}"},
+        {"getNothing", 500, "{\"error\":\"getNothing sent no reply\"}"},
+        {"getTwice", 500, "{\"error\":\"getTwice replied 2 times\"}"},
+        {"getMissing", 404, "{\"error\":\"no hook named \\\"getMissing\\\"\"}"},
+    };
+    for (const OutcomeCase &c : cases) {
+        SCOPED_TRACE(c.hook);
+        devhost::HookOutcome outcome = runner.run(c.hook, {{"vlan_id_1", "7"}});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.body, c.body);
+        EXPECT_EQ(outcome.error.empty(), c.status == 200);
+    }
+}
+
+// Handlers that note how many of them run at once.
+std::atomic<int> settersInside{0};
+std::atomic<int> gettersInside{0};
+std::atomic<int> overlaps{0};
+
+int setterAlone(void *conn, void *, void *replyTo)
+{
+    if (++settersInside != 1 || gettersInside != 0)
+        ++overlaps;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (gettersInside != 0)
+        ++overlaps;
+    --settersInside;
+    websSetCfgResponse(conn, replyTo, "30", "reserv");
+    return 0;
+}
+
+int getterCounting(void *conn, void *, void *replyTo)
+{
+    ++gettersInside;
+    if (settersInside != 0)
+        ++overlaps;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --gettersInside;
+    websGetCfgResponse(conn, replyTo, "{}");
+    return 0;
+}
+
+TEST_F(HookRunnerTest, SettersRunAloneBesideEveryOtherHook)
+{
+    tavo_hook_register("setAlone", setterAlone);
+    tavo_hook_register("getCounting", getterCounting);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 30; ++i)
+                runner.run((t + i) % 3 == 0 ? "setAlone" : "getCounting", {});
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(overlaps.load(), 0);
+}
+
+// Waits inside for a second getter, which only comes when getters run side by side.
+std::mutex pairLock;
+std::condition_variable pairChange;
+int gettersArrived = 0;
+
+int getterInPairs(void *conn, void *, void *replyTo)
+{
+    std::unique_lock<std::mutex> guard(pairLock);
+    ++gettersArrived;
+    pairChange.notify_all();
+    bool paired =
+        pairChange.wait_for(guard, std::chrono::seconds(5), [] { return gettersArrived >= 2; });
+    websGetCfgResponse(conn, replyTo, paired ? "paired" : "alone");
+    return 0;
+}
+
+TEST_F(HookRunnerTest, GettersRunSideBySide)
+{
+    tavo_hook_register("getInPairs", getterInPairs);
+    std::string bodies[2];
+    std::thread first([&] { bodies[0] = runner.run("getInPairs", {}).body; });
+    std::thread second([&] { bodies[1] = runner.run("getInPairs", {}).body; });
+    first.join();
+    second.join();
+    EXPECT_EQ(bodies[0], "paired");
+    EXPECT_EQ(bodies[1], "paired");
+}
+
+} // namespace
