@@ -2,8 +2,13 @@ cmake_minimum_required(VERSION 3.25)
 # The module must need only the platform libraries, cJSON and the C library, export exactly the
 # host entry, the five hook handlers and the station query, and call nothing but the platform,
 # cJSON and a few plain C and POSIX functions: no C++ runtime. Run with -DMODULE=<file>,
-# -DEXPORTS_MAP=<module/exports.map> and -DREADELF=<readelf>.
-set(allowed_needed libtavolib.so libapmib.so libcjson.so.1 libc.so.6 libc.so.0 libc.so)
+# -DEXPORTS_MAP=<module/exports.map> and -DREADELF=<readelf>; -DLIBC=<soname> when the target's
+# C library is known: then it is the only one allowed, and required.
+if(LIBC)
+  set(allowed_needed libtavolib.so libapmib.so libcjson.so.1 ${LIBC})
+else()
+  set(allowed_needed libtavolib.so libapmib.so libcjson.so.1 libc.so.6 libc.so.0 libc.so)
+endif()
 
 # The exports are the names between "global:" and "local:" of the version script.
 file(READ ${EXPORTS_MAP} map)
@@ -48,7 +53,7 @@ foreach(lib IN LISTS needed)
     message(FATAL_ERROR "unexpected dependency ${lib} (allowed: ${allowed_needed})")
   endif()
 endforeach()
-foreach(lib libtavolib.so libapmib.so libcjson.so.1)
+foreach(lib libtavolib.so libapmib.so libcjson.so.1 ${LIBC})
   if(NOT lib IN_LIST needed)
     message(FATAL_ERROR "missing dependency ${lib}")
   endif()

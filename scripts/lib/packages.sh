@@ -32,6 +32,11 @@ RUN_PACKAGES=(curl)
 # (cJSON is built from Debian's source package for both MIPS builds).
 CROSS_PACKAGES=(g++-mipsel-linux-gnu g++-mips-linux-gnu qemu-user dpkg-dev)
 
+# The C libraries routers ship, for MIPS32 release 1 without an FPU: libgcc's sources for the
+# compiler runtime, uClibc-ng's sources and the kernel headers (musl comes with apt-get source),
+# all built with the cross compilers above (cmake/build-router-sysroot.sh).
+ROUTER_LIBC_PACKAGES=(gcc-12-source uclibc-source linux-libc-dev-mipsel-cross linux-libc-dev-mips-cross)
+
 # bench/run only: instruction counts, nanoseconds per call, requests per second.
 BENCH_PACKAGES=(valgrind libbenchmark-dev wrk curl jq)
 

@@ -12,6 +12,7 @@
 #include "tests/doubles/os_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
+#include "tests/other_config_reply.h"
 #include "tests/unit/json_allocation.h"
 
 namespace
@@ -25,38 +26,10 @@ using doubles::WirelessInterface;
 const std::string DATAGRAM_SOCKET =
     "socket " + std::to_string(AF_INET) + " " + std::to_string(SOCK_DGRAM) + " 0";
 
-// The formatted print of the 24 members; the band and the two radios vary.
-constexpr const char *REPLY_FORMAT = "{\n"
-                                     "\t\"wlan_mssid_num\":\t4,\n"
-                                     "\t\"isPocketRouter\":\t0,\n"
-                                     "\t\"wlan_support_92D\":\t1,\n"
-                                     "\t\"wlanBand2G5GSelect\":\t%d,\n"
-                                     "\t\"wlanValid[0]\":\t%d,\n"
-                                     "\t\"wlanValid[1]\":\t%d,\n"
-                                     "\t\"portDisplayName[1]\":\t\"port1\",\n"
-                                     "\t\"portDisplayName[2]\":\t\"port2\",\n"
-                                     "\t\"portDisplayName[3]\":\t\"port3\",\n"
-                                     "\t\"portDisplayName[4]\":\t\"port4\",\n"
-                                     "\t\"portDisplayName[5]\":\t\"port5\",\n"
-                                     "\t\"portDisplayName[6]\":\t\"wlan1\",\n"
-                                     "\t\"portDisplayName[7]\":\t\"wlan1-va1\",\n"
-                                     "\t\"portDisplayName[8]\":\t\"wlan1-va2\",\n"
-                                     "\t\"portDisplayName[9]\":\t\"wlan1-va3\",\n"
-                                     "\t\"portDisplayName[10]\":\t\"wlan1-va4\",\n"
-                                     "\t\"portDisplayName[11]\":\t\"wlan1-vxd\",\n"
-                                     "\t\"portDisplayName[12]\":\t\"wlan2\",\n"
-                                     "\t\"portDisplayName[13]\":\t\"wlan2-va1\",\n"
-                                     "\t\"portDisplayName[14]\":\t\"wlan2-va2\",\n"
-                                     "\t\"portDisplayName[15]\":\t\"wlan2-va3\",\n"
-                                     "\t\"portDisplayName[16]\":\t\"wlan2-va4\",\n"
-                                     "\t\"portDisplayName[17]\":\t\"wlan2-vxd\",\n"
-                                     "\t\"isHwNatEnabled\":\t1\n"
-                                     "}";
-
 std::string expectedReply(int band, int wlan0Valid, int wlan1Valid)
 {
     char text[1024];
-    snprintf(text, sizeof text, REPLY_FORMAT, band, wlan0Valid, wlan1Valid);
+    snprintf(text, sizeof text, OTHER_CONFIG_REPLY_FORMAT, band, wlan0Valid, wlan1Valid);
     return text;
 }
 

@@ -1,0 +1,40 @@
+# The module as the firmware ships it, and its flash and stack budgets; included by every
+# build that has tests (tests/budget, and tests/target on targets without a C++ runtime).
+
+# The module once more, as the firmware ships it: -Os and no sanitizer, with GCC's stack-usage
+# and call-graph files beside its objects. Sources and options are the module's own.
+vlancfg_module_library(vlancfg_shipped)
+foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+  get_target_property(value vlancfg_shipped ${property})
+  if(VLANCFG_SANITIZE_FLAGS)
+    list(REMOVE_ITEM value ${VLANCFG_SANITIZE_FLAGS})
+  endif()
+  set_property(TARGET vlancfg_shipped PROPERTY ${property} "${value}")
+endforeach()
+target_compile_options(vlancfg_shipped PRIVATE -Os)
+# The router finds the platform libraries where the firmware installs them, not in this build tree.
+set_target_properties(vlancfg_shipped PROPERTIES SKIP_BUILD_RPATH ON)
+
+# The shipped build meets the module's export, dependency and undefined-symbol rules too (a
+# sanitizer build's own module cannot: it links the sanitizer runtimes).
+add_test(NAME budget_shipped_module_elf
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vlancfg_shipped> -DREADELF=${CMAKE_READELF}
+          -DEXPORTS_MAP=${VLANCFG_EXPORTS_MAP} -DLIBC=${VLANCFG_TARGET_LIBC_SONAME}
+          -P ${PROJECT_SOURCE_DIR}/tests/check_module_elf.cmake)
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^mips")
+  add_test(NAME budget_flash_size
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vlancfg_shipped> -DSTRIP=${CMAKE_STRIP}
+            -DLIMIT=13568 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_module_size.cmake)
+endif()
+
+# GCC writes the frame sizes and the call graph; another compiler's build goes without the check.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(vlancfg_shipped PRIVATE -fstack-usage -fcallgraph-info=su)
+  add_test(NAME budget_stack_frames
+    COMMAND ${CMAKE_COMMAND} -DOBJECT_DIR=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/vlancfg_shipped.dir
+            -DLIMIT=4608 -P ${PROJECT_SOURCE_DIR}/cmake/check_stack_usage.cmake)
+else()
+  message(STATUS "Stack budget not checked: it needs GCC's -fstack-usage and -fcallgraph-info")
+endif()
