@@ -131,7 +131,8 @@ int end(StoreCall *call, int outcome, const void *value)
     call->outcome = outcome;
     call->result = outcome == STORE_DONE ? 1 : 0;
     call->tableCount = core.settings.tableCount;
-    if (call->size > 0)
+    // A commit hands over no bytes.
+    if (value != nullptr && call->size > 0)
         memcpy(call->value, value, call->size);
     return call->result;
 }
