@@ -64,7 +64,6 @@ TEST_F(StoreAccessTest, TableReadSendsTheIndexInByteZeroAndTheRestAsItStood)
     for (const ReadCase &c : READ_CASES) {
         SCOPED_TRACE(c.index);
         doubles::clearEvents();
-        doubles::tableReadRequests().clear();
         VlanRecord record = recordOf(EARLIER);
         ASSERT_TRUE(readVlanEntry(c.index, &record));
         EXPECT_EQ(doubles::events(), std::vector<std::string>{c.event});
