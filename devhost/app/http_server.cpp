@@ -8,6 +8,7 @@
 
 #include <cjson/cJSON.h>
 
+#include "devhost/app/request_fields.h"
 #include "devhost/app/web_assets.h"
 #include "devhost/host/host_control.h"
 
@@ -104,17 +105,6 @@ std::string rawQuery(const std::string &target)
 {
     size_t mark = target.find('?');
     return mark == std::string::npos ? "" : target.substr(mark + 1);
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::vector<std::string> valuesOf(const RequestHead &head, http::field name)

@@ -49,14 +49,6 @@ bool addField(const std::string &name, const std::string &value, Fields *fields,
     return true;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 // Form decoding: '+' is a blank and '%' is followed by exactly two hex digits.
 bool decode(const std::string &text, const char *where, std::string *decoded,
             FieldsProblem *problem)
@@ -173,6 +165,14 @@ bool jsonFields(const std::string &body, Fields *fields, FieldsProblem *problem)
 }
 
 } // namespace
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
 
 bool collectFields(const std::string &query, const std::string &contentType,
                    const std::string &body, Fields *fields, FieldsProblem *problem)

@@ -25,4 +25,7 @@ struct FieldsProblem {
 bool collectFields(const std::string &query, const std::string &contentType,
                    const std::string &body, Fields *fields, FieldsProblem *problem);
 
+// The value of one hex digit of a percent-encoding, or -1 for any other character.
+int hexValue(char c);
+
 } // namespace devhost
