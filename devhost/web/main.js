@@ -114,6 +114,16 @@ function layEdits(edits) {
   return text;
 }
 
+// How many edits the page holds that the router has not taken: since base, or since the reports.
+function unapplied(base) {
+  if (!view.state)
+    return 0;
+  if (!base)
+    return pendingChanges().length;
+  const edits = editsSince(base);
+  return Object.keys(edits.rows).length + (edits.switch !== undefined) + (edits.natTag !== undefined);
+}
+
 function setBusy(value) {
   busy = value;
   for (const id of ['apply', 'apply-unchanged', 'reload', 'discard'])
@@ -143,7 +153,7 @@ async function refresh(message, base) {
       }
       announce('');
       showError('The router cannot be reached (' + e.message + '). ' +
-                (view.state && pendingChanges().length > 0 ? 'Your changes are kept. ' : '') +
+                (unapplied(base) > 0 ? 'Your changes are kept. ' : '') +
                 'The page tries again every ' + RETRY_MS / 1000 + ' s.');
       await new Promise((resolve) => setTimeout(resolve, RETRY_MS));
     }
