@@ -121,7 +121,8 @@ function unapplied(base) {
   if (!base)
     return pendingChanges().length;
   const edits = editsSince(base);
-  return Object.keys(edits.rows).length + (edits.switch !== undefined) + (edits.natTag !== undefined);
+  return Object.keys(edits.rows).length + (edits.switch !== undefined) +
+         (edits.natTag !== undefined);
 }
 
 function setBusy(value) {

@@ -243,7 +243,8 @@ function updateRowControls(row) {
     row.shared.textContent = 'Also the NAT ports\' VLAN id and Tagged.';
   } else if (on && row.forward.value === rules.BRIDGE && wanJoinsBridges()) {
     row.shared.textContent = portLabel(view.state.wanSlot) + ' joins this VLAN too: in ' +
-                             'operation mode 0 the router puts the WAN port into every bridge VLAN.';
+                             'operation mode 0 the router puts the WAN port into every ' +
+                             'bridge VLAN.';
   }
 }
 

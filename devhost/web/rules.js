@@ -17,9 +17,9 @@ export function atoi(text) {
   return match ? Number.parseInt(match[1], 10) | 0 : 0;
 }
 
-// Every hook reads MIB_OP_MODE: operation mode 0 names the kinds, puts the WAN port into every bridge VLAN and reports the
-// WAN port only up to its first bridge VLAN; mode 1 has no WAN port and calls every VLAN a
-// bridge; any other mode names no kind at all.
+// Every hook reads MIB_OP_MODE: operation mode 0 names the kinds, puts the WAN port into every
+// bridge VLAN and reports the WAN port only up to its first bridge VLAN; mode 1 has no WAN port
+// and calls every VLAN a bridge; any other mode names no kind at all.
 export function modeOf(opMode) {
   const text = String(opMode);
   return text === '0' ? 'gateway' : text === '1' ? 'noWan' : 'unnamed';
@@ -30,8 +30,9 @@ export function hasWanRow(wanSlot) {
   return wanSlot >= 1 && wanSlot <= SLOT_COUNT;
 }
 
-// setVlan8021Q_Config with addEffect 0: the table the module writes for the form fields (a Map of name to text), entry by entry in
-// its order: the NAT entry, one tagged bridge entry per VLAN id, one untagged bridge entry.
+// setVlan8021Q_Config with addEffect 0: the table the module writes for the form fields (a Map
+// of name to text), entry by entry in its order: the NAT entry, one tagged bridge entry per VLAN
+// id, one untagged bridge entry.
 export function tableFromForm(fields, opMode, wanSlot) {
   const get = (name) => (fields.has(name) ? fields.get(name) : '');
   const slots = [];

@@ -73,7 +73,8 @@ test('an unreachable router is said plainly; the edits are laid over its setting
   await control(page, 'port3', 'VLAN id').fill('30');
   await applyButton(page).click();
   down = true;
-  assert.match(await alertText(page), /^The router cannot be reached \(.*\)\. The page tries again/);
+  assert.match(await alertText(page),
+               /^The router cannot be reached \(.*\)\. The page tries again/);
   // Edits while the router is away: one it will not hold, one that someone else applies.
   await control(page, 'port3', 'VLAN id').fill('333');
   await control(page, 'port5', 'on').check();
@@ -86,8 +87,8 @@ test('an unreachable router is said plainly; the edits are laid over its setting
   ]);
   down = false;
   await waitForStatus(page, REFRESHED, 10000);
-  assert.match(await page.locator('#status').innerText(),
-               /kept and marked "Not applied"\. Dropped, as the router now holds them anyway: port5\./);
+  assert.match(await page.locator('#status').innerText(), new RegExp(
+    'kept and marked "Not applied"\\. Dropped, as the router now holds them anyway: port5\\.'));
   assert.equal(await page.getByRole('alert').isVisible(), false);
   assert.equal(await rowText(page, 'port3'), 'port3: Bridge untagged 333');
   assert.equal(await page.locator('#mark-3').isVisible(), true);

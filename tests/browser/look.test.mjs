@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  LOADED, bit, control, hostFor, openPage, portNotes, useBrowser, waitForStatus,
+  LOADED, bit, control, firstRadioOnly, hostFor, openPage, portNotes, useBrowser,
+  waitForStatus,
 } from './pages.mjs';
 
 useBrowser();
@@ -47,7 +48,7 @@ const MEASURE = `
     },
   };`;
 
-describe('control boundaries and the keyboard focus ring stand 3:1 from what is around them', () => {
+describe('control boundaries and the keyboard focus ring stand 3:1 from their surround', () => {
   for (const colorScheme of ['light', 'dark']) {
     test(colorScheme, async (t) => {
       const host = await hostFor(t, { settings: { vlanEnabled: 1, table: TABLE } });
@@ -174,12 +175,7 @@ test('the overview by VLAN lists each VLAN with its members', async (t) => {
 
 test('wireless rows stand under their radio, and a silent radio folds them', async (t) => {
   const host = await hostFor(t, {});
-  const route = (page) => page.route('**/api/getOtherConfig', async (r) => {
-    const facts = JSON.parse(await (await r.fetch()).text());
-    facts['wlanValid[0]'] = 1;
-    facts['wlanValid[1]'] = 0;
-    await r.fulfill({ contentType: 'application/json', body: JSON.stringify(facts) });
-  });
+  const route = firstRadioOnly;
   const { page } = await openPage(t, host, { route });
   await waitForStatus(page, LOADED);
   const heads = await page.locator('.group-head .group-name').allInnerTexts();
@@ -191,5 +187,6 @@ test('wireless rows stand under their radio, and a silent radio folds them', asy
   assert.equal(await fold.getAttribute('aria-expanded'), 'false');
   await fold.click();
   assert.equal(await page.locator('#row-12').isVisible(), true);
-  assert.deepEqual(await portNotes(page, 'wlan2'), ['Radio wlan2 (interface wlan1) does not answer.']);
+  assert.deepEqual(await portNotes(page, 'wlan2'),
+                   ['Radio wlan2 (interface wlan1) does not answer.']);
 });

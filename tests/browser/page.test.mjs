@@ -6,8 +6,9 @@ import { describe, test } from 'node:test';
 import { artifactPath, launchBrowser } from './browser.mjs';
 import { hookReply, readStore, storeText } from './host.mjs';
 import {
-  LOADED, REFRESHED, REFRESH_TIMEOUT_MS, alertText, applyButton, bit, callSetter, control, expectedTable,
-  hostFor, openPage, portNotes, rowText, storeItems, tableText, useBrowser, waitForStatus,
+  LOADED, REFRESHED, REFRESH_TIMEOUT_MS, alertText, applyButton, bit, callSetter, control,
+  expectedTable, firstRadioOnly, hostFor, openPage, portNotes, rowText, storeItems, tableText,
+  useBrowser, waitForStatus,
 } from './pages.mjs';
 
 useBrowser();
@@ -109,13 +110,7 @@ test('a port in two VLANs of mode 0 shows both memberships', async (t) => {
 
 test('the radios that answer are shown, and the ports of a silent one say so', async (t) => {
   const host = await hostFor(t, {});
-  // Whether a radio answers depends on this machine's wireless interfaces: decide it here.
-  const route = (page) => page.route('**/api/getOtherConfig', async (r) => {
-    const facts = JSON.parse(await (await r.fetch()).text());
-    facts['wlanValid[0]'] = 1;
-    facts['wlanValid[1]'] = 0;
-    await r.fulfill({ contentType: 'application/json', body: JSON.stringify(facts) });
-  });
+  const route = firstRadioOnly;
   const { page } = await openPage(t, host, { route });
   await waitForStatus(page, LOADED);
   // Radios are named as their ports are; the interface the router asks comes second.

@@ -62,6 +62,17 @@ export async function openPage(t, host, {
   return { page, requests, setterRequests: () => requests.filter(isSetter) };
 }
 
+// Whether a radio answers depends on the machine's wireless interfaces: a route that makes the
+// first answer and the second not.
+export function firstRadioOnly(page) {
+  return page.route('**/api/getOtherConfig', async (r) => {
+    const facts = JSON.parse(await (await r.fetch()).text());
+    facts['wlanValid[0]'] = 1;
+    facts['wlanValid[1]'] = 0;
+    await r.fulfill({ contentType: 'application/json', body: JSON.stringify(facts) });
+  });
+}
+
 // The one Apply of the action bar.
 export function applyButton(page) {
   return page.getByRole('button', { name: 'Apply', exact: true });

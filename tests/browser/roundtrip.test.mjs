@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  LOADED, PORT_NAMES, REFRESHED, applyButton, callSetter, control, hostFor, isSetter, openPage, rowLabel,
+  LOADED, PORT_NAMES, REFRESHED, applyButton, callSetter, control, hostFor, isSetter, openPage,
+  rowLabel,
   storeItems, useBrowser, waitForStatus,
 } from './pages.mjs';
 
