@@ -242,9 +242,7 @@ function updateRowControls(row) {
   } else if (isWanRow(row)) {
     row.shared.textContent = 'Also the NAT ports\' VLAN id and Tagged.';
   } else if (on && row.forward.value === rules.BRIDGE && wanJoinsBridges()) {
-    row.shared.textContent = portLabel(view.state.wanSlot) + ' joins this VLAN too: in ' +
-                             'operation mode 0 the router puts the WAN port into every ' +
-                             'bridge VLAN.';
+    row.shared.textContent = portLabel(view.state.wanSlot) + ' joins it too (operation mode 0).';
   }
 }
 
@@ -274,6 +272,10 @@ function updateNatText() {
             displayName(view.state.facts, wan.slot) + ', the WAN port' +
             (wan.enable.checked ? '.' : ', and VLAN id 0 while it is off.');
   $('nat-text').textContent = text;
+  $('bridge-wan-rule').textContent = wanJoinsBridges()
+    ? ' In operation mode 0 the router puts the WAN port, ' +
+      displayName(view.state.facts, view.state.wanSlot) + ', into every bridge VLAN as well.'
+    : '';
   $('nat-tag-line').hidden = Boolean(wan);
 }
 

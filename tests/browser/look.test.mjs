@@ -154,8 +154,10 @@ test('NAT, Bridge, Tagged and VLAN id are explained, and the WAN rule of mode 0 
   await waitForStatus(page, LOADED);
   assert.deepEqual(await page.locator('#glossary dt').allInnerTexts(),
                    ['NAT', 'Bridge', 'Tagged', 'VLAN id']);
-  assert.equal(await page.locator('#shared-4').innerText(), 'port1 (WAN) joins this VLAN too: in ' +
-               'operation mode 0 the router puts the WAN port into every bridge VLAN.');
+  assert.equal(await page.locator('#shared-4').innerText(),
+               'port1 (WAN) joins it too (operation mode 0).');
+  assert.match(await page.locator('#glossary').innerText(), new RegExp(
+    'In operation mode 0 the router puts the WAN port, port1, into every bridge VLAN as well'));
   assert.match(await page.locator('#shared-3').innerText(), /The NAT ports' VLAN/);
 });
 
