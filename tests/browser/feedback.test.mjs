@@ -15,34 +15,45 @@ function inView(box, viewport) {
   return box && box.y >= 0 && box.y + box.height <= viewport.height;
 }
 
-test('the restart wait counts down in view, and an edit made meanwhile is kept', async (t) => {
+test('the restart wait counts down in view of the Apply button', async (t) => {
   for (const viewport of [{ width: 1000, height: 900 }, { width: 390, height: 844 }]) {
     const host = await hostFor(t, {});
     const { page } = await openPage(t, host, { viewport, restartSeconds: 3 });
     await waitForStatus(page, LOADED);
-    const vid = control(page, 'port3', 'VLAN id');
     await control(page, 'port3', 'on').check();
-    await vid.fill('322');
-    assert.equal(await page.locator('#pending-count').innerText(), '1 change not applied');
-    assert.equal(await page.locator('#mark-3').isVisible(), true);
+    await control(page, 'port3', 'VLAN id').fill('322');
     await applyButton(page).click();
     await waitForStatus(page, /restarting, which can take up to 3 seconds/);
-    const progress = page.locator('#restart-progress');
     await page.locator('#countdown', { hasText: /\d s left/ }).waitFor();
-    assert.ok(inView(await progress.boundingBox(), viewport), 'progress bar out of view');
+    assert.ok(inView(await page.locator('#restart-progress').boundingBox(), viewport),
+              'progress bar out of view');
     assert.ok(inView(await page.locator('#status').boundingBox(), viewport), 'status out of view');
-    // Typed while the router restarts.
-    await vid.fill('333');
+    assert.ok(inView(await applyButton(page).boundingBox(), viewport), 'Apply out of view');
     await waitForStatus(page, REFRESHED);
-    assert.match(await page.locator('#status').innerText(), /kept and marked "Not applied"/);
-    assert.equal(await vid.inputValue(), '333');
-    assert.equal(await page.locator('#mark-3').isVisible(), true);
-    assert.equal(await page.locator('#pending-count').innerText(), '1 change not applied');
-    assert.equal((await storeItems(host)).MIB_VLAN_TBL[0].vid, 322);
-    await page.getByRole('button', { name: 'Discard changes' }).click();
-    assert.equal(await vid.inputValue(), '322');
-    assert.equal(await page.locator('#pending-count').innerText(), 'No changes');
   }
+});
+
+test('an edit made during the restart wait is kept and marked, not overwritten', async (t) => {
+  const host = await hostFor(t, {});
+  const { page } = await openPage(t, host, { restartSeconds: 3 });
+  await waitForStatus(page, LOADED);
+  const vid = control(page, 'port3', 'VLAN id');
+  await control(page, 'port3', 'on').check();
+  await vid.fill('322');
+  await applyButton(page).click();
+  await waitForStatus(page, /restarting/);
+  // Typed while the router restarts.
+  await vid.fill('333');
+  await waitForStatus(page, REFRESHED);
+  assert.equal(await vid.inputValue(), '333');
+  assert.equal((await storeItems(host)).MIB_VLAN_TBL[0].vid, 322);
+  assert.match(await page.locator('#status').innerText(), /kept and marked "Not applied"/);
+  assert.equal(await page.locator('#mark-3').isVisible(), true);
+  assert.equal(await page.locator('#pending-count').innerText(), '1 change not applied');
+  await page.getByRole('button', { name: 'Discard changes' }).click();
+  assert.equal(await vid.inputValue(), '322');
+  assert.equal(await page.locator('#mark-3').isVisible(), false);
+  assert.equal(await page.locator('#pending-count').innerText(), 'No changes');
 });
 
 test('a store the host could not write is said plainly', async (t) => {
