@@ -6,8 +6,9 @@ import { describe, test } from 'node:test';
 import { artifactPath, launchBrowser } from './browser.mjs';
 import { hookReply, readStore, storeText } from './host.mjs';
 import {
-  LOADED, REFRESHED, REFRESH_TIMEOUT_MS, alertText, bit, callSetter, control, expectedTable,
-  hostFor, openPage, portNotes, rowText, storeItems, tableText, useBrowser, waitForStatus,
+  LOADED, REFRESHED, REFRESH_TIMEOUT_MS, alertText, applyButton, bit, callSetter, control,
+  expectedTable, firstRadioOnly, hostFor, openPage, portNotes, rowText, storeItems, tableText,
+  useBrowser, waitForStatus,
 } from './pages.mjs';
 
 useBrowser();
@@ -45,6 +46,7 @@ describe('the page shows the stored state', () => {
       port1Notes: ['Also in bridge VLAN 100, 200: in operation mode 0 the router puts the WAN ' +
                    'port into every bridge VLAN.'],
       screenshot: 'vlan-page.png',
+      opModeText: '0: with a WAN port (port position 0); VLAN support can be switched on',
     },
     {
       // No WAN port; every VLAN is reported as a bridge, and port1 shows all three.
@@ -57,6 +59,7 @@ describe('the page shows the stored state', () => {
       },
       port1Notes: ['In 3 VLANs: VLAN 10, Bridge, untagged; VLAN 100, Bridge, tagged; ' +
                    'VLAN 200, Bridge, untagged. Applying keeps the first.'],
+      opModeText: '1: no WAN port; VLAN support stays off',
     },
   ];
   for (const c of cases) {
@@ -70,14 +73,15 @@ describe('the page shows the stored state', () => {
       assert.deepEqual(await tableText(page, c.wanSlot), expectedTable(c.wanSlot, c.rows));
       assert.deepEqual(await wanRows(page), c.wanSlot ? [c.wanName] : []);
       assert.equal(await fact(page, 'WAN port'), c.wanName);
-      assert.equal(await fact(page, 'Operation mode'), String(c.opMode));
-      assert.equal(await fact(page, 'Band selection'), '3');
+      assert.equal(await fact(page, 'Operation mode'), c.opModeText);
+      assert.equal(await fact(page, 'Band selection'), '3, not named by the router');
       assert.equal(await page.getByLabel('VLAN support on').isChecked(), true);
       assert.deepEqual(await portNotes(page, 'port1'), c.port1Notes);
       // Only the page itself and the three reports, all from the host.
       assert.deepEqual(requests.map((r) => new URL(r.url()).pathname).sort(),
                        ['/', '/api/getOtherConfig', '/api/getVlan8021Q_Config',
-                        '/api/getVlanConfig', '/app.js', '/rules.js', '/style.css']);
+                        '/api/getVlanConfig', '/apply.js', '/main.js', '/ports.js',
+                        '/reports.js', '/rules.js', '/status.js', '/style.css']);
       assert.ok(requests.every((r) => r.url().startsWith(host.url)));
       if (c.screenshot)
         await page.screenshot({ path: artifactPath(c.screenshot), fullPage: true });
@@ -106,13 +110,7 @@ test('a port in two VLANs of mode 0 shows both memberships', async (t) => {
 
 test('the radios that answer are shown, and the ports of a silent one say so', async (t) => {
   const host = await hostFor(t, {});
-  // Whether a radio answers depends on this machine's wireless interfaces: decide it here.
-  const route = (page) => page.route('**/api/getOtherConfig', async (r) => {
-    const facts = JSON.parse(await (await r.fetch()).text());
-    facts['wlanValid[0]'] = 1;
-    facts['wlanValid[1]'] = 0;
-    await r.fulfill({ contentType: 'application/json', body: JSON.stringify(facts) });
-  });
+  const route = firstRadioOnly;
   const { page } = await openPage(t, host, { route });
   await waitForStatus(page, LOADED);
   // Radios are named as their ports are; the interface the router asks comes second.
@@ -211,10 +209,10 @@ test('ports set with the keyboard alone reach the store and come back on a reloa
 
 describe('the VLAN switch is applied through setVlanConfig', () => {
   const cases = [
-    // Switching on seeds the default entry: port5, untagged bridge VLAN 2.
-    { opMode: 0, stored: 1, table: { port5: 'Bridge untagged 2' }, wanSlot: 1 },
-    // Outside mode 0 the module stores off whatever is asked; the page says so beforehand.
-    { opMode: 2, stored: 0, table: {}, wanSlot: 1, note: /operation mode 0 only/ },
+    // Switching on over an empty table seeds the default entry: port5, untagged bridge VLAN 2,
+    // which the page announces first. Outside mode 0 the switch cannot be ticked on (tested on
+    // its own below).
+    { opMode: 0, stored: 1, table: { port5: 'Bridge untagged 2' }, wanSlot: 1, confirm: true },
   ];
   for (const c of cases) {
     test(`operation mode ${c.opMode}`, async (t) => {
@@ -226,7 +224,9 @@ describe('the VLAN switch is applied through setVlanConfig', () => {
         assert.match(await note.innerText(), c.note);
       await page.getByLabel('VLAN support on').check();
       assert.match(await note.innerText(), /not applied yet/);
-      await page.getByRole('button', { name: 'Apply switch' }).click();
+      await applyButton(page).click();
+      if (c.confirm)
+        await page.getByRole('button', { name: 'Apply anyway' }).click();
       await waitForStatus(page, REFRESHED);
 
       assert.deepEqual(setterRequests().map((r) => r.postData()), ['vlanEnabled=1']);
@@ -244,7 +244,7 @@ test('an invalid VLAN id is refused beside its field and nothing is sent', async
   await waitForStatus(page, LOADED);
   await page.getByLabel('port3 on', { exact: true }).check();
   const vid = page.getByLabel('port3 VLAN id', { exact: true });
-  const apply = page.getByRole('button', { name: 'Apply ports' });
+  const apply = applyButton(page);
   const cases = [
     ['0', /out of range/],
     ['4095', /out of range/],
@@ -291,7 +291,7 @@ describe('a host error is shown and nothing is claimed saved', () => {
       async act(page) {
         await page.getByLabel('port2 on', { exact: true }).check();
         await page.getByLabel('port2 VLAN id', { exact: true }).fill('5');
-        await page.getByRole('button', { name: 'Apply ports' }).click();
+        await applyButton(page).click();
       },
       message: 'Port settings not saved. setVlan8021Q_Config failed (HTTP 500): ' +
                'Set hw nat lan vid error!',
@@ -301,7 +301,9 @@ describe('a host error is shown and nothing is claimed saved', () => {
       args: ['--fail-store', 'set:MIB_VLAN_OPMODE'],
       async act(page) {
         await page.getByLabel('VLAN support on').check();
-        await page.getByRole('button', { name: 'Apply switch' }).click();
+        await applyButton(page).click();
+        // Over the empty table the default entry comes: announced first.
+        await page.getByRole('button', { name: 'Apply anyway' }).click();
       },
       message: 'VLAN switch not saved. setVlanConfig failed (HTTP 500): Set VLAN OPMODE error!',
     },
@@ -344,12 +346,14 @@ test('after an apply the page waits out the restart and refreshes once the host 
     }
     return r.continue();
   });
-  const { page } = await openPage(t, host, { route });
+  // The restart time as the module announces it: the page ends the wait early as the host
+  // went away and came back.
+  const { page } = await openPage(t, host, { route, restartSeconds: null });
   await waitForStatus(page, LOADED);
   await page.getByLabel('port5 on', { exact: true }).check();
   await page.getByLabel('port5 VLAN id', { exact: true }).fill('30');
   applied = true;
-  await page.getByRole('button', { name: 'Apply ports' }).click();
+  await applyButton(page).click();
   await waitForStatus(page, /restarting, which can take up to 30 seconds/);
   await waitForStatus(page, REFRESHED);
   assert.equal(refused, 2);
@@ -461,8 +465,11 @@ describe('an apply that changes what the user did not touch asks first', () => {
     { forwardRule: 1, vid: 200, membermask: wan | bit(3) | bit(4), taggedmask: 0 },
   ];
   const cases = [
-    { opMode: 0, wan: bit(1), kind: 'Bridge, ' },
-    { opMode: 1, wan: 0, kind: '' },
+    // In mode 0 the WAN port joins every bridge VLAN: the confirmation says so too.
+    { opMode: 0, wan: bit(1), kind: 'Bridge, ',
+      wanJoins: ['port1 (WAN) joins VLAN 300 (Bridge, untagged): in operation mode 0 the WAN ' +
+                 'port is in every bridge VLAN.'] },
+    { opMode: 1, wan: 0, kind: '', wanJoins: [] },
   ];
   for (const c of cases) {
     test(`operation mode ${c.opMode}`, async (t) => {
@@ -471,13 +478,16 @@ describe('an apply that changes what the user did not touch asks first', () => {
       await waitForStatus(page, LOADED);
       const stored = JSON.stringify(await storeItems(host));
       const dialog = page.getByRole('dialog', { name: 'Apply changes you did not make?' });
-      const apply = page.getByRole('button', { name: 'Apply ports' });
-      const listed = () => dialog.getByRole('listitem').allInnerTexts();
+      const apply = applyButton(page);
+      const listed = () => dialog.locator('#confirm-list li').allInnerTexts();
+      const own = () => dialog.locator('#confirm-own li').allInnerTexts();
 
-      // Untouched: the one-VLAN form drops port3's second membership. Cancel sends nothing.
-      await apply.click();
+      // Untouched, sent on purpose: the one-VLAN form drops port3's second membership. Cancel
+      // sends nothing.
+      await page.getByRole('button', { name: 'Apply unchanged' }).click();
       await dialog.waitFor({ timeout: 5000 });
       assert.deepEqual(await listed(), ['port3: leaves VLAN 200 (' + c.kind + 'untagged)']);
+      assert.deepEqual(await own(), []);
       await dialog.getByRole('button', { name: 'Cancel' }).click();
       await waitForStatus(page, 'Nothing was sent');
       assert.equal(await dialog.isVisible(), false);
@@ -492,8 +502,10 @@ describe('an apply that changes what the user did not touch asks first', () => {
       await dialog.waitFor();
       const moved = ['port3: leaves VLAN 200 (' + c.kind + 'untagged)',
                      'port4: VLAN 200 (' + c.kind + 'untagged) becomes VLAN 300 (' + c.kind +
-                     'untagged)'];
+                     'untagged)', ...c.wanJoins];
       assert.deepEqual(await listed(), moved);
+      // The user's own change comes first.
+      assert.deepEqual(await own(), ['port2: off → Bridge, untagged, VLAN 300']);
       await page.keyboard.press('Escape');
       await waitForStatus(page, 'Nothing was sent');
       assert.deepEqual(setterRequests(), []);
@@ -528,7 +540,7 @@ test('on a phone nothing needs sideways scrolling', async (t) => {
   // Field errors and the summary are part of what must fit.
   await control(page, 'port5', 'on').check();
   await control(page, 'port5', 'VLAN id').fill('99999');
-  await page.getByRole('button', { name: 'Apply ports' }).click();
+  await applyButton(page).click();
   await alertText(page);
 
   const overflow = () => page.evaluate((limit) => {
@@ -549,7 +561,7 @@ test('on a phone nothing needs sideways scrolling', async (t) => {
 
   // The confirmation fits as well (applying keeps only port4's first VLAN).
   await control(page, 'port5', 'on').uncheck();
-  await page.getByRole('button', { name: 'Apply ports' }).click();
+  await page.getByRole('button', { name: 'Apply unchanged' }).click();
   await page.getByRole('dialog').waitFor({ timeout: 5000 });
   assert.deepEqual(await overflow(), []);
 });
@@ -603,7 +615,7 @@ test('a new NAT port shows and sends the WAN port\'s VLAN id as the WAN port sen
   await control(page, 'port4', 'forwarding').selectOption({ label: 'NAT' });
   assert.equal(await rowText(page, 'port4'), 'port4: NAT untagged 7');
   // Nothing the user did not ask for: no confirmation, straight out.
-  await page.getByRole('button', { name: 'Apply ports' }).click();
+  await applyButton(page).click();
   await waitForStatus(page, REFRESHED);
   const fields = ['addEffect=0', 'vlanEnabled=0',
                   'Enable_1=1', 'vlan_forward_1=1', 'vlan_tag_1=0', 'vlan_id_1=7', 'Enable_2=0',

@@ -27,9 +27,26 @@ export function useBrowser() {
   after(async () => { await browser?.close(); });
 }
 
+// The restart the page waits out after an apply, in seconds: the module announces 30, and the
+// development host's services never go away, so the tests shorten it in the setters' answer.
+export const TEST_RESTART_SECONDS = 1;
+
+// A setter's answer with another restart time, or other members (committed: false, for one).
+export function rewriteSetters(page, change) {
+  return page.route('**/api/set*', async (r) => {
+    const response = await r.fetch();
+    const body = JSON.parse(await response.text());
+    await r.fulfill({ response, body: JSON.stringify(response.ok() ? change(body) : body) });
+  });
+}
+
 // A page on the host's address, with every request recorded and every script error kept.
-export async function openPage(t, host, { route, viewport, on = browser } = {}) {
-  const context = await on.newContext({ viewport: viewport || { width: 1000, height: 900 } });
+// restartSeconds: what the setters' answers announce (null: as the host answers).
+export async function openPage(t, host, {
+  route, viewport, on = browser, colorScheme = 'light', restartSeconds = TEST_RESTART_SECONDS,
+} = {}) {
+  const context = await on.newContext({ viewport: viewport || { width: 1000, height: 900 },
+                                        colorScheme });
   t.after(() => context.close());
   const page = await context.newPage();
   const requests = [];
@@ -37,10 +54,28 @@ export async function openPage(t, host, { route, viewport, on = browser } = {}) 
   page.on('request', (request) => requests.push(request));
   page.on('pageerror', (error) => errors.push(error.message));
   t.after(() => assert.deepEqual(errors, [], 'script errors on the page'));
+  if (restartSeconds !== null)
+    await rewriteSetters(page, (body) => ({ ...body, restartSeconds }));
   if (route)
     await route(page);
   await page.goto(host.url);
   return { page, requests, setterRequests: () => requests.filter(isSetter) };
+}
+
+// Whether a radio answers depends on the machine's wireless interfaces: a route that makes the
+// first answer and the second not.
+export function firstRadioOnly(page) {
+  return page.route('**/api/getOtherConfig', async (r) => {
+    const facts = JSON.parse(await (await r.fetch()).text());
+    facts['wlanValid[0]'] = 1;
+    facts['wlanValid[1]'] = 0;
+    await r.fulfill({ contentType: 'application/json', body: JSON.stringify(facts) });
+  });
+}
+
+// The one Apply of the action bar.
+export function applyButton(page) {
+  return page.getByRole('button', { name: 'Apply', exact: true });
 }
 
 export function isSetter(request) {

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  LOADED, PORT_NAMES, REFRESHED, callSetter, control, hostFor, isSetter, openPage, rowLabel,
+  LOADED, PORT_NAMES, REFRESHED, applyButton, callSetter, control, hostFor, isSetter, openPage,
+  rowLabel,
   storeItems, useBrowser, waitForStatus,
 } from './pages.mjs';
 
@@ -95,18 +96,20 @@ async function answerQuestions(page, form, opMode, what) {
   }
 }
 
-// Applies the form on the page and resolves with how the page answered: the setter's response,
-// the confirmation it asked for, or the alert that it refused with.
-async function pressApply(page) {
+// Presses the button and resolves with how the page answered: the setter's response, the
+// confirmation it asked for, the alert that it refused with, or its word that nothing changed.
+async function pressApply(page, button) {
   const settled = (promise) => promise.catch(() => new Promise(() => {}));
   const response = settled(page.waitForResponse((r) => isSetter(r.request())));
   const asked = settled(page.locator('#confirm').waitFor({ state: 'visible' }));
   const refused = settled(page.getByRole('alert').waitFor({ state: 'visible' }));
-  await page.getByRole('button', { name: 'Apply ports' }).click();
+  const unchanged = settled(page.locator('#status', { hasText: 'No changes to apply' }).waitFor());
+  await button.click();
   return Promise.race([
     response.then((r) => ({ response: r })),
     asked.then(async () => ({ asked: await page.locator('#confirm-list li').allInnerTexts() })),
     refused.then(async () => ({ refused: await page.getByRole('alert').innerText() })),
+    unchanged.then(() => ({ unchanged: true })),
   ]);
 }
 
@@ -114,7 +117,8 @@ async function pressApply(page) {
 async function untouchedSave(page, host, form, opMode, what) {
   await answerQuestions(page, form, opMode, what);
   const before = pick(await storeItems(host));
-  const outcome = await pressApply(page);
+  // Sent on purpose although nothing was changed: the page's own form, as it would send it.
+  const outcome = await pressApply(page, page.getByRole('button', { name: 'Apply unchanged' }));
   assert.deepEqual(outcome.asked, undefined, what + ': the page asked to confirm changes');
   assert.equal(outcome.refused, undefined, what + ': the page refused to save');
   assert.equal(outcome.response.status(), 200, what);
@@ -123,6 +127,9 @@ async function untouchedSave(page, host, form, opMode, what) {
 
 // The form made with the page's own controls, clicked and typed as a person would.
 async function clickForm(page, form, opMode) {
+  // The ports of a radio that does not answer are folded away.
+  for (const fold of await page.getByRole('button', { name: 'Show its 6 ports' }).all())
+    await fold.click();
   for (let n = 1; n <= SLOTS; ++n) {
     const s = form.slots[n];
     const isWan = n === 1 && opMode !== 1;
@@ -166,11 +173,13 @@ describe('an untouched save changes nothing', { concurrency: true }, () => {
         await waitForStatus(page, LOADED);
         await clickForm(page, form, opMode);
         // Changing ports the form leaves alone is fine here: confirm it.
-        const outcome = await pressApply(page);
+        const outcome = await pressApply(page, applyButton(page));
         assert.equal(outcome.refused, undefined, what);
         if (outcome.asked)
           await page.getByRole('button', { name: 'Apply anyway' }).click();
-        await waitForStatus(page, REFRESHED);
+        // A form that happens to be the stored one is not sent at all.
+        if (!outcome.unchanged)
+          await waitForStatus(page, REFRESHED);
         await untouchedSave(page, host, form, opMode, what);
       }
     });

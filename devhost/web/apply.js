@@ -1,0 +1,247 @@
+// Pending changes, what one Apply sends for them, and the confirmation before an apply that
+// would change something the user did not change.
+import * as rules from './rules.js';
+import {
+  checkVid, clearRowErrors, element, isWanRow, natVlan, portLabel, rows, setFieldError,
+  sharesNatVlan, shownRow, unfoldRow, view,
+} from './ports.js';
+import { announce, showError } from './status.js';
+
+const $ = (id) => document.getElementById(id);
+
+function switchShown() {
+  return $('vlan-enabled').checked;
+}
+
+function switchStored() {
+  return view.state.vlanEnabled !== '0';
+}
+
+function rowText(values) {
+  if (!values.on)
+    return 'off';
+  if (values.forward === rules.NAT)
+    return 'NAT';
+  const kind = values.forward === rules.BRIDGE ? 'Bridge' : 'forwarding not chosen';
+  return kind + ', ' + (values.tagged ? 'tagged' : 'untagged') + ', VLAN ' + (values.vid || '?');
+}
+
+// The user's own changes against what the router reported, each {key, text}: the switch, the
+// default table, a row, the NAT ports' Tagged where there is no WAN port.
+export function pendingChanges() {
+  if (!view.state)
+    return [];
+  const changes = [];
+  const stored = switchStored();
+  if (switchShown() !== stored)
+    changes.push({ key: 'switch', text: 'VLAN support: ' + (stored ? 'on' : 'off') + ' → ' +
+                                        (stored ? 'off' : 'on') });
+  if (resetChosen())
+    changes.push({ key: 'reset', text: 'VLAN table: replaced by the router\'s default VLAN' });
+  for (const row of rows) {
+    const derived = view.state.derived.rows[row.slot];
+    const shown = shownRow(row);
+    if (rules.rowTouched(derived, shown, isWanRow(row)))
+      changes.push({ key: row.slot, text: portLabel(row.slot) + ': ' + rowText(derived) + ' → ' +
+                                          rowText(shown) });
+  }
+  if (!rules.hasWanRow(view.state.wanSlot) && $('nat-tag').checked !== view.state.derived.natTagged)
+    changes.push({ key: 'natTag', text: 'NAT ports tagged: ' +
+                                        ($('nat-tag').checked ? 'no → yes' : 'yes → no') });
+  return changes;
+}
+
+function resetChosen() {
+  return !$('reset-line').hidden && $('switch-reset').checked;
+}
+
+// Marks the changed rows, counts the changes beside Apply and keeps the switch's note current.
+export function showPending() {
+  const changes = pendingChanges();
+  const keys = changes.map((c) => c.key);
+  for (const row of rows) {
+    const changed = keys.includes(row.slot);
+    row.mark.hidden = !changed;
+    row.tr.classList.toggle('pending', changed);
+    if (changed)
+      unfoldRow(row);
+  }
+  $('pending-count').textContent = changes.length === 0 ? 'No changes'
+    : changes.length === 1 ? '1 change not applied' : changes.length + ' changes not applied';
+  $('discard').hidden = changes.length === 0;
+  updateSwitchNote();
+  return changes;
+}
+
+export function updateSwitchNote() {
+  const state = view.state;
+  const stored = switchStored();
+  const notes = ['Stored: ' + (stored ? 'on' : 'off') + '.'];
+  if (switchShown() !== stored)
+    notes.push('Changed here, not applied yet.');
+  const checkbox = $('vlan-enabled');
+  if (!rules.canSwitchOn(state.opMode)) {
+    notes.push('VLAN support can be switched on in operation mode 0 only; this router is in ' +
+               'mode ' + state.opMode + ', so it cannot be ticked on here' +
+               (stored ? ', only turned off.' : '.'));
+  }
+  checkbox.disabled = !rules.canSwitchOn(state.opMode) && !stored && !checkbox.checked;
+  $('switch-note').textContent = notes.join(' ');
+  // Switching on over a table the user keeps leaves it as it is; starting over is a choice.
+  $('reset-line').hidden = !(rules.canSwitchOn(state.opMode) && checkbox.checked &&
+                             !rules.tableEmpty(state));
+  if ($('reset-line').hidden)
+    $('switch-reset').checked = false;
+  const off = !checkbox.checked;
+  $('ports-off-note').hidden = !off;
+}
+
+// The setVlan8021Q_Config fields and the rows as they will be sent, or null after marking
+// every mistake beside its field. A NAT port sends the NAT ports' Tagged and VLAN id, which is
+// what the router gives it; without a WAN port their Tagged goes under the slot number the
+// report names for it, which the module reads after the last slot.
+export function portForm(vlanEnabled) {
+  const state = view.state;
+  const fields = [['addEffect', '0'], ['vlanEnabled', vlanEnabled]];
+  const shown = [];
+  const mistakes = [];
+  const nat = natVlan();
+  for (const row of rows) {
+    clearRowErrors(row);
+    const n = row.slot;
+    const tagged = row.tag.checked;
+    if (!row.enable.checked) {
+      fields.push(['Enable_' + n, '0']);
+      if (isWanRow(row))
+        fields.push(['vlan_tag_' + n, tagged ? '1' : '0']);
+      shown[n] = { on: false, forward: row.forward.value, tagged, vid: '' };
+      continue;
+    }
+    fields.push(['Enable_' + n, '1']);
+    if (row.forward.value === rules.UNKNOWN) {
+      setFieldError(row.forward, row.forwardError, 'Choose NAT or Bridge: the router did not ' +
+                    'report which (see beside the port\'s name).');
+      mistakes.push(row);
+    }
+    fields.push(['vlan_forward_' + n, row.forward.value]);
+    fields.push(['vlan_tag_' + n, tagged ? '1' : '0']);
+    let vid = nat.vid;
+    if (!sharesNatVlan(row)) {
+      const checked = checkVid(row.vid.value);
+      if (checked.error) {
+        setFieldError(row.vid, row.vidError, checked.error);
+        mistakes.push(row);
+      }
+      vid = checked.value || '';
+    }
+    fields.push(['vlan_id_' + n, vid]);
+    shown[n] = { on: true, forward: row.forward.value, tagged, vid };
+  }
+  if (!rules.hasWanRow(state.wanSlot) && Number.isInteger(state.wanSlot))
+    fields.push(['vlan_tag_' + state.wanSlot, nat.tagged ? '1' : '0']);
+  if (mistakes.length > 0) {
+    const count = mistakes.length === 1 ? 'One field needs' : mistakes.length + ' fields need';
+    showError(count + ' correcting (marked in the table); nothing was sent.');
+    announce('');
+    unfoldRow(mistakes[0]);
+    const field = mistakes[0].forward.getAttribute('aria-invalid') ? mistakes[0].forward
+                                                                   : mistakes[0].vid;
+    field.focus();
+    return null;
+  }
+  return { fields, shown };
+}
+
+function names() {
+  const list = [];
+  for (const row of rows)
+    list[row.slot] = portLabel(row.slot);
+  return list;
+}
+
+function vlanText(vlan) {
+  return 'VLAN ' + vlan.vid + (vlan.forward ? ' (' + vlan.forward + ')' : '') + ': ' +
+         vlan.members.map((m) => portLabel(m.slot) + ' ' + (m.tagged ? 'tagged' : 'untagged'))
+           .join(', ');
+}
+
+// setVlanConfig switching on: what goes (every VLAN the reports show) and what comes (the
+// default entry), and where the reports cannot tell.
+function switchOnConsequences() {
+  const d = rules.DEFAULT_ENTRY;
+  const state = view.state;
+  const list = rules.reportedVlans(state).map((vlan) => 'Goes: ' + vlanText(vlan));
+  if (!rules.tableEmpty(state))
+    list.push('Goes as well: any VLAN the reports do not show, such as one without ports or a ' +
+              'VLAN of ' + portLabel(state.wanSlot) + ' alone; the page cannot tell whether ' +
+              'there is one.');
+  list.push('Comes: VLAN ' + d.vid + ' (Bridge), the router\'s default: ' + portLabel(5) +
+            ' untagged, alone.');
+  return list;
+}
+
+// The one intent behind the changes, as the request or requests Apply sends, each
+// {hook, fields, what, unasked}; or an error text the user has to act on.
+export function requestsFor(changes) {
+  const state = view.state;
+  const keys = changes.map((c) => c.key);
+  const switchChanged = keys.includes('switch');
+  const portsChanged = keys.some((k) => k !== 'switch' && k !== 'reset');
+  const wanted = switchShown();
+  const value = switchChanged ? (wanted ? '1' : '0') : state.vlanEnabled;
+  if (resetChosen()) {
+    if (portsChanged)
+      return { error: 'Starting over from the default VLAN replaces the whole table: discard the ' +
+                      'port changes or untick it.' };
+    return { requests: [{ hook: 'setVlanConfig', fields: [['vlanEnabled', '1']],
+                          what: 'VLAN switch', unasked: switchOnConsequences() }] };
+  }
+  if (portsChanged) {
+    const form = portForm(value);
+    if (!form)
+      return { refused: true };
+    return { requests: [portsRequest(form, switchChanged ? 'VLAN switch and port settings'
+                                                         : 'Port settings')] };
+  }
+  if (!switchChanged)
+    return { requests: [] };
+  if (!wanted)
+    return { requests: [{ hook: 'setVlanConfig', fields: [['vlanEnabled', '0']],
+                          what: 'VLAN switch', unasked: [] }] };
+  // Switching on: over an empty table setVlanConfig seeds the default entry, which is wanted
+  // there; over any other, the switch alone (addEffect), which keeps the table as it is.
+  if (rules.tableEmpty(state))
+    return { requests: [{ hook: 'setVlanConfig', fields: [['vlanEnabled', '1']],
+                          what: 'VLAN switch', unasked: switchOnConsequences() }] };
+  return { requests: [{ hook: 'setVlan8021Q_Config', fields: [['addEffect', '1'],
+                                                              ['vlanEnabled', '1']],
+                        what: 'VLAN switch', unasked: [] }] };
+}
+
+// The whole port form as a request, with what it changes beyond the user's changes.
+export function portsRequest(form, what) {
+  const state = view.state;
+  const fields = new Map(form.fields);
+  const unasked = rules.unaskedChanges(state, state.derived, form.shown, fields, names());
+  const wanJoins = rules.wanJoins(state, fields).map((v) =>
+    portLabel(state.wanSlot) + ' joins VLAN ' + v.vid + ' (Bridge, ' +
+    (v.tagged ? 'tagged' : 'untagged') + '): in operation mode 0 the WAN port is in every ' +
+    'bridge VLAN.');
+  return { hook: 'setVlan8021Q_Config', fields: form.fields, what, unasked, wanJoins,
+           shown: form.shown };
+}
+
+// Resolves true when the user confirms, false on Cancel or Escape. own: the user's changes,
+// listed first; others: what changes beside them.
+export function confirmChanges(own, others) {
+  const dialog = $('confirm');
+  $('confirm-own').replaceChildren(...own.map((text) => element('li', {}, text)));
+  $('confirm-own-block').hidden = own.length === 0;
+  $('confirm-list').replaceChildren(...others.map((text) => element('li', {}, text)));
+  return new Promise((resolve) => {
+    dialog.addEventListener('close', () => resolve(dialog.returnValue === 'apply'),
+                            { once: true });
+    dialog.returnValue = '';
+    dialog.showModal();
+  });
+}

@@ -1,0 +1,446 @@
+// The port table (one row per port position, wireless rows under their radio) and the read-only
+// overview by VLAN. A row's controls show the form rules.js derived, and what the user changed.
+import * as rules from './rules.js';
+import { RADIOS, displayName, radioAnswers, radioName, radioOf } from './reports.js';
+
+const VID_MIN = 1;
+const VID_MAX = 4094;
+const SLOT_COUNT = rules.SLOT_COUNT;
+
+// The 802.1Q form numbers the kinds.
+const FORWARD_KINDS = [
+  { value: rules.NAT, label: 'NAT' },
+  { value: rules.BRIDGE, label: 'Bridge' },
+];
+
+const $ = (id) => document.getElementById(id);
+
+// What the router reported last (set by the page after each read), and the rows built once.
+export const view = { state: null, onChange: () => {} };
+export const rows = [];
+
+export function element(tag, attributes, text) {
+  const node = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes || {}))
+    node.setAttribute(name, value);
+  if (text !== undefined)
+    node.textContent = text;
+  return node;
+}
+
+// Each control is named after its port and column, e.g. "port3 VLAN id" (labelRow). Stacked
+// rows on a narrow screen show the column's name beside the control instead of a header; a
+// checkbox and its caption then make one target, the caption toggling it too.
+function cellParts(control, caption) {
+  const label = element('label', { for: control.id, class: 'visually-hidden' });
+  const shown = element('span', { class: 'caption', 'aria-hidden': 'true' }, caption);
+  if (control.type !== 'checkbox')
+    return [label, shown, control];
+  const target = element('span', { class: 'check-target' });
+  target.append(control, shown);
+  target.addEventListener('click', (event) => {
+    if (event.target !== control && !control.disabled)
+      control.click();
+  });
+  return [label, target];
+}
+
+function groupHead(id, text, foldable) {
+  const tr = element('tr', { class: 'group-head' });
+  const th = element('th', { scope: 'rowgroup', colspan: '5', id });
+  th.append(element('span', { class: 'group-name' }, text));
+  if (foldable) {
+    const button = element('button', {
+      type: 'button', class: 'fold secondary', 'aria-expanded': 'true', 'aria-controls': '',
+    });
+    th.append(' ', button);
+  }
+  tr.append(th);
+  return tr;
+}
+
+// The groups of rows: the wired ports, then each radio's six.
+function buildGroups() {
+  const table = $('ports');
+  $('port-rows').remove();
+  const groups = [{ id: 'wired', tbody: element('tbody', { id: 'port-rows' }), radio: null }];
+  for (const radio of RADIOS) {
+    const tbody = element('tbody', { id: 'rows-' + radio.iface, class: 'radio-rows' });
+    groups.push({ id: radio.iface, tbody, radio });
+  }
+  for (const group of groups) {
+    table.append(group.tbody);
+    if (group.radio) {
+      const head = groupHead('head-' + group.id, '', true);
+      group.tbody.append(head);
+      const button = head.querySelector('button');
+      button.setAttribute('aria-controls', group.tbody.id);
+      button.addEventListener('click', () => setFolded(group, !group.folded));
+      group.head = head;
+    }
+  }
+  return groups;
+}
+
+let groups = [];
+
+function setFolded(group, folded) {
+  group.folded = folded;
+  const button = group.head.querySelector('button');
+  button.setAttribute('aria-expanded', folded ? 'false' : 'true');
+  button.textContent = folded ? 'Show its 6 ports' : 'Hide its ports';
+  for (const row of rows)
+    if (radioOf(row.slot) === group.radio)
+      row.tr.hidden = folded;
+}
+
+// Opens the radio of a row, so that a row with something to say is never folded away.
+export function unfoldRow(row) {
+  const group = groups.find((g) => g.radio && g.radio === radioOf(row.slot));
+  if (group && group.folded)
+    setFolded(group, false);
+}
+
+export function buildRows() {
+  groups = buildGroups();
+  for (let n = 1; n <= SLOT_COUNT; ++n) {
+    const tr = element('tr', { id: 'row-' + n });
+    const th = element('th', { scope: 'row' });
+    const name = element('span', { id: 'name-' + n, class: 'port-name' });
+    const wan = element('span', { class: 'badge', id: 'wan-' + n, hidden: '' }, 'WAN');
+    const mark = element('span', { class: 'pending-mark', id: 'mark-' + n, hidden: '' },
+                         'Not applied');
+    const notes = element('ul', { class: 'port-notes', id: 'notes-' + n });
+    th.append(name, ' ', wan, ' ', mark, notes);
+
+    const enable = element('input', { type: 'checkbox', id: 'enable-' + n });
+    const forward = element('select', {
+      id: 'forward-' + n, 'aria-describedby': 'forward-err-' + n + ' notes-' + n,
+    });
+    for (const kind of FORWARD_KINDS)
+      forward.append(element('option', { value: kind.value }, kind.label));
+    const forwardError = element('span', { id: 'forward-err-' + n, class: 'field-error' });
+    const shared = element('span', { id: 'shared-' + n, class: 'shared-note' });
+    const tag = element('input', {
+      type: 'checkbox', id: 'tag-' + n, 'aria-describedby': shared.id,
+    });
+    const vid = element('input', {
+      type: 'text', id: 'vid-' + n, inputmode: 'numeric', autocomplete: 'off', size: '5',
+      maxlength: '8', 'aria-describedby': 'vid-err-' + n + ' ' + shared.id,
+    });
+    const vidError = element('span', { id: 'vid-err-' + n, class: 'field-error' });
+
+    const cells = [
+      cellParts(enable, 'On'),
+      [...cellParts(forward, 'Forwarding'), forwardError],
+      cellParts(tag, 'Tagged'),
+      [...cellParts(vid, 'VLAN id'), vidError, shared],
+    ].map((parts) => {
+      const td = element('td');
+      td.append(...parts);
+      return td;
+    });
+    tr.append(th, ...cells);
+    const radio = radioOf(n);
+    (radio ? groups.find((g) => g.radio === radio) : groups[0]).tbody.append(tr);
+
+    const row = {
+      slot: n, tr, name, wan, mark, notes, enable, forward, forwardError, tag, vid, vidError,
+      shared,
+      // The port's own Tagged and VLAN id while it shows the NAT ports' shared ones.
+      own: null,
+    };
+    enable.addEventListener('change', () => {
+      if (!enable.checked)
+        clearRowErrors(row);
+      controlsChanged(row);
+    });
+    vid.addEventListener('input', () => {
+      setFieldError(row.vid, row.vidError, '');
+      controlsChanged(row);
+    });
+    tag.addEventListener('change', () => controlsChanged(row));
+    forward.addEventListener('change', () => {
+      setFieldError(row.forward, row.forwardError, '');
+      controlsChanged(row);
+    });
+    rows.push(row);
+  }
+}
+
+// The WAN row carries the NAT ports' VLAN id and Tagged: a change there shows on every NAT row.
+function controlsChanged(row) {
+  if (isWanRow(row))
+    rows.forEach(updateRowControls);
+  else
+    updateRowControls(row);
+  updateNatText();
+  view.onChange();
+}
+
+function labelRow(row, portName, isWan) {
+  const prefix = portName + (isWan ? ' (WAN)' : '');
+  const labels = row.tr.querySelectorAll('label.visually-hidden');
+  const texts = ['on', 'forwarding', 'tagged', 'VLAN id'];
+  labels.forEach((label, i) => { label.textContent = prefix + ' ' + texts[i]; });
+}
+
+export function isWanRow(row) {
+  return view.state !== null && row.slot === view.state.wanSlot;
+}
+
+function wanRow() {
+  return rows.find(isWanRow);
+}
+
+// The name the page gives a port in lists: "port1 (WAN)".
+export function portLabel(slot) {
+  const name = displayName(view.state.facts, slot);
+  return slot === view.state.wanSlot ? name + ' (WAN)' : name;
+}
+
+// The NAT ports' one VLAN: the WAN port's VLAN id (0 when it is off or there is none) and its
+// Tagged; without a WAN port, the Tagged of the NAT line above the table.
+export function natVlan() {
+  const wan = wanRow();
+  if (!wan)
+    return { vid: '0', tagged: $('nat-tag').checked };
+  if (!wan.enable.checked)
+    return { vid: '0', tagged: wan.tag.checked };
+  // As the WAN row will send it, so that " 07 " shows and counts as 7.
+  return { vid: checkVid(wan.vid.value).value || wan.vid.value.trim(), tagged: wan.tag.checked };
+}
+
+export function sharesNatVlan(row) {
+  return row.enable.checked && row.forward.value === rules.NAT && !isWanRow(row);
+}
+
+// The controls of a port that is off are not sent, so they are not offered either; the WAN
+// port's Tagged is sent in any case because it decides the NAT ports' tagging. A NAT port
+// shows the NAT ports' shared VLAN id and Tagged, which it cannot change on its own.
+function updateRowControls(row) {
+  const on = row.enable.checked;
+  const shares = sharesNatVlan(row);
+  if (shares && !row.own) {
+    row.own = { tagged: row.tag.checked, vid: row.vid.value };
+    setFieldError(row.vid, row.vidError, '');
+  } else if (!shares && row.own) {
+    row.tag.checked = row.own.tagged;
+    row.vid.value = row.own.vid;
+    row.own = null;
+  }
+  row.forward.disabled = !on;
+  row.vid.disabled = !on;
+  row.vid.readOnly = shares;
+  row.tag.disabled = shares || (!on && !isWanRow(row));
+  row.shared.textContent = '';
+  if (shares) {
+    const nat = natVlan();
+    row.tag.checked = nat.tagged;
+    row.vid.value = nat.vid;
+    row.shared.textContent = 'The NAT ports\' VLAN (' + natSource() + ').';
+  } else if (isWanRow(row)) {
+    row.shared.textContent = 'Also the NAT ports\' VLAN id and Tagged.';
+  } else if (on && row.forward.value === rules.BRIDGE && wanJoinsBridges()) {
+    row.shared.textContent = portLabel(view.state.wanSlot) + ' joins it too (operation mode 0).';
+  }
+}
+
+function wanJoinsBridges() {
+  return rules.modeOf(view.state.opMode) === 'gateway' && rules.hasWanRow(view.state.wanSlot);
+}
+
+function natSource() {
+  const wan = wanRow();
+  if (!wan)
+    return 'VLAN id 0: operation mode ' + view.state.opMode + ' has no WAN port';
+  const name = displayName(view.state.facts, wan.slot);
+  return wan.enable.checked ? 'set on ' + name + ', the WAN port'
+                            : 'VLAN id 0 while ' + name + ', the WAN port, is off';
+}
+
+function updateNatText() {
+  const nat = natVlan();
+  const wan = wanRow();
+  let text = 'NAT ports share one VLAN: VLAN id ' + (nat.vid || '(none)') + ', ' +
+             (nat.tagged ? 'tagged' : 'untagged') + '. ';
+  if (!wan)
+    text += 'Operation mode ' + view.state.opMode + ' has no WAN port, so the router gives NAT ' +
+            'ports VLAN id 0; their Tagged is set here.';
+  else
+    text += 'The router gives every NAT port the VLAN id and Tagged of ' +
+            displayName(view.state.facts, wan.slot) + ', the WAN port' +
+            (wan.enable.checked ? '.' : ', and VLAN id 0 while it is off.');
+  $('nat-text').textContent = text;
+  $('bridge-wan-rule').textContent = wanJoinsBridges()
+    ? ' In operation mode 0 the router puts the WAN port, ' +
+      displayName(view.state.facts, view.state.wanSlot) + ', into every bridge VLAN as well.'
+    : '';
+  $('nat-tag-line').hidden = Boolean(wan);
+}
+
+function setForward(row, kind, reported) {
+  let unknown = row.forward.querySelector('option[value="' + rules.UNKNOWN + '"]');
+  if (kind !== rules.UNKNOWN) {
+    if (unknown)
+      unknown.remove();
+    row.forward.value = kind;
+    return;
+  }
+  if (!unknown) {
+    unknown = element('option', { value: rules.UNKNOWN });
+    row.forward.prepend(unknown);
+  }
+  unknown.textContent = reported ? 'Unknown (' + reported + '): choose' : 'Not reported: choose';
+  row.forward.value = rules.UNKNOWN;
+}
+
+function membershipText(m) {
+  return 'VLAN ' + m.vid + ', ' + (m.forward || 'no forwarding reported') + ', ' +
+         (m.tagged ? 'tagged' : 'untagged');
+}
+
+function renderRow(row) {
+  const { facts, slots } = view.state;
+  const slot = slots[row.slot];
+  const derived = view.state.derived.rows[row.slot];
+  const isWan = isWanRow(row);
+  const portName = displayName(facts, row.slot);
+  row.name.textContent = portName;
+  row.wan.hidden = !isWan;
+  row.tr.classList.toggle('wan', isWan);
+  labelRow(row, portName, isWan);
+
+  row.own = null;
+  row.enable.checked = derived.on;
+  const first = slot.memberships[0];
+  setForward(row, derived.forward, first && first.forward !== 'Bridge' ? first.forward : '');
+  row.tag.checked = derived.tagged;
+  row.vid.value = derived.vid;
+  clearRowErrors(row);
+
+  row.notes.replaceChildren();
+  if (derived.ask)
+    row.notes.append(element('li', { class: 'ask' }, derived.ask));
+  if (slot.memberships.length > 1) {
+    const note = element('li', {}, 'In ' + slot.memberships.length + ' VLANs: ' +
+                         slot.memberships.map(membershipText).join('; ') +
+                         '. Applying keeps the first.');
+    note.classList.add('memberships');
+    row.notes.append(note);
+  }
+  for (const text of derived.notes)
+    row.notes.append(element('li', {}, text));
+  // An empty table lists no slot at all, and the WAN slot may end before its first piece;
+  // otherwise a missing slot is worth a word.
+  if (!slot.listed && !isWan && slots.some((other) => other && other.listed))
+    row.notes.append(element('li', {}, 'Not listed in the router\'s report.'));
+  const radio = radioOf(row.slot);
+  if (radio && !radioAnswers(facts, radio))
+    row.notes.append(element('li', {}, radioName(facts, radio) + ') does not answer.'));
+}
+
+// A radio that answers shows its rows; a silent one folds them (one click opens them), unless
+// one of them is in a VLAN or asks something.
+function renderGroups() {
+  const { facts } = view.state;
+  for (const group of groups) {
+    if (!group.radio)
+      continue;
+    const answers = radioAnswers(facts, group.radio);
+    group.head.querySelector('.group-name').textContent =
+      radioName(facts, group.radio) + '): ' + (answers ? 'answers' : 'does not answer');
+    const busy = rows.some((row) => radioOf(row.slot) === group.radio &&
+                                    (row.enable.checked || view.state.derived.rows[row.slot].ask));
+    setFolded(group, !answers && !busy);
+  }
+}
+
+export function renderTable() {
+  $('nat-tag').checked = view.state.derived.natTagged;
+  for (const row of rows)
+    renderRow(row);
+  // NAT rows show the WAN row's values: every row is rendered before any is updated.
+  rows.forEach(updateRowControls);
+  updateNatText();
+  renderGroups();
+  renderOverview();
+}
+
+// The row as it would be sent: on, forward, tagged, vid (a NAT port's the NAT ports' shared).
+export function shownRow(row) {
+  const on = row.enable.checked;
+  return { on, forward: row.forward.value, tagged: row.tag.checked,
+           vid: on ? (sharesNatVlan(row) ? natVlan().vid : row.vid.value.trim()) : '' };
+}
+
+// Puts a row's controls to values the user chose earlier ({on, forward, tagged, vid}).
+export function setRow(row, values) {
+  row.own = null;
+  row.enable.checked = values.on;
+  if (values.forward === rules.UNKNOWN)
+    setForward(row, rules.UNKNOWN, '');
+  else
+    setForward(row, values.forward, '');
+  row.tag.checked = values.tagged;
+  if (values.on)
+    row.vid.value = values.vid;
+  unfoldRow(row);
+}
+
+// After setRow on several rows: the NAT rows take the WAN row's VLAN again.
+export function settleRows() {
+  rows.forEach(updateRowControls);
+  updateNatText();
+}
+
+export function setFieldError(field, message, text) {
+  message.textContent = text;
+  if (text)
+    field.setAttribute('aria-invalid', 'true');
+  else
+    field.removeAttribute('aria-invalid');
+}
+
+export function clearRowErrors(row) {
+  setFieldError(row.vid, row.vidError, '');
+  setFieldError(row.forward, row.forwardError, '');
+}
+
+// The VLAN id as the module should get it, or the reason it may not be sent.
+export function checkVid(text) {
+  const trimmed = text.trim();
+  if (trimmed === '')
+    return { error: 'Enter a VLAN id from ' + VID_MIN + ' to ' + VID_MAX + '.' };
+  if (!/^[0-9]+$/.test(trimmed))
+    return { error: 'A VLAN id is a whole number from ' + VID_MIN + ' to ' + VID_MAX + '.' };
+  const value = Number(trimmed);
+  if (value < VID_MIN || value > VID_MAX)
+    return {
+      error: 'VLAN id ' + trimmed + ' is out of range: use ' + VID_MIN + ' to ' + VID_MAX + '.',
+    };
+  return { value: String(value) };
+}
+
+// By VLAN: each VLAN id with its forwarding and members as the reports give them; the WAN port's
+// memberships that only the mode-0 rule tells are marked as worked out.
+function renderOverview() {
+  const body = $('overview-rows');
+  body.replaceChildren();
+  const vlans = rules.reportedVlans(view.state);
+  $('overview-empty').hidden = vlans.length > 0;
+  for (const vlan of vlans) {
+    const tr = element('tr');
+    tr.append(element('th', { scope: 'row' }, vlan.vid),
+              element('td', {}, vlan.forward || 'not reported'));
+    const members = element('td');
+    const list = element('ul', { class: 'members' });
+    for (const m of vlan.members)
+      list.append(element('li', {}, portLabel(m.slot) + ', ' + (m.tagged ? 'tagged' : 'untagged') +
+                                    (m.derived ? ' (by the operation mode 0 rule; not in the ' +
+                                                 'report)' : '')));
+    members.append(list);
+    tr.append(members);
+    body.append(tr);
+  }
+}

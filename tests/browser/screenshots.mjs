@@ -1,0 +1,53 @@
+// The README's screenshots of the management page: desktop, dark, phone and the confirmation,
+// written to docs/ from a running vlancfg-host of the build tree. After tests/browser/run has
+// installed what it needs:
+//   (cd tests/browser && VLANCFG_BUILD_DIR=../../build/native node screenshots.mjs)
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser } from './browser.mjs';
+import { startHost } from './host.mjs';
+import { LOADED, bit } from './pages.mjs';
+
+const DOCS = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'docs');
+
+// A NAT VLAN, a tagged and an untagged bridge VLAN, port3 in two of them.
+const TABLE = [
+  { forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
+  { forwardRule: 1, vid: 100, membermask: bit(1) | bit(3) | bit(4),
+    taggedmask: bit(1) | bit(3) | bit(4) },
+  { forwardRule: 1, vid: 200, membermask: bit(1) | bit(3) | bit(5) | bit(12), taggedmask: 0 },
+];
+
+const host = await startHost({ settings: { vlanEnabled: 1, table: TABLE } });
+const browser = await launchBrowser();
+try {
+  const shots = [
+    { file: 'page-desktop.png', viewport: { width: 1100, height: 900 }, colorScheme: 'light' },
+    { file: 'page-dark.png', viewport: { width: 1100, height: 900 }, colorScheme: 'dark' },
+    { file: 'page-phone.png', viewport: { width: 390, height: 844 }, colorScheme: 'light' },
+    { file: 'page-confirm.png', viewport: { width: 1100, height: 900 }, colorScheme: 'light',
+      confirm: true },
+  ];
+  for (const shot of shots) {
+    const context = await browser.newContext({ viewport: shot.viewport,
+                                               colorScheme: shot.colorScheme });
+    const page = await context.newPage();
+    await page.goto(host.url);
+    await page.locator('#status', { hasText: LOADED }).waitFor();
+    // One pending edit, so that the mark and the count show.
+    await page.getByLabel('port5 VLAN id', { exact: true }).fill('300');
+    if (shot.confirm) {
+      await page.getByRole('button', { name: 'Apply', exact: true }).click();
+      await page.getByRole('dialog').waitFor();
+    }
+    // The view as the user has it at the port table, with the action bar at its foot.
+    await page.evaluate(() => document.getElementById('ports-title').scrollIntoView());
+    await page.screenshot({ path: join(DOCS, shot.file) });
+    console.log('wrote docs/' + shot.file);
+    await context.close();
+  }
+} finally {
+  await browser.close();
+  await host.stop();
+}
