@@ -8,6 +8,7 @@
 #   pc       libcjson.pc and cjson/cJSON.h, no CMake package
 #   bare     cjson/cJSON.h and libcjson.so only
 #   flat     cJSON.h directly in include/, and libcjson.so
+# (and, once, the lines without CMAKE_SYSROOT: CMAKE_FIND_ROOT_PATH alone names the sysroot)
 # For each: the installed files, NEEDED, no RPATH or RUNPATH, the seven exports, the stripped
 # size within the flash budget, no build-machine path in the binary, and the installed header
 # compiled as C against the exports. Then: no build type given (built for size all the same), a
@@ -41,6 +42,14 @@ fi
 
 rm -rf "$work"
 mkdir -p "$work"
+
+# The example package files of docs/ pass what their infrastructure does not: the options of
+# the lines above other than the install prefix, which both set to /usr.
+for option in $(grep -oE -- '-D[A-Z_]+=[A-Za-z0-9]+' <<<"$sdk_lines"); do
+    for example in openwrt-package.mk buildroot-vlancfg.mk; do
+        grep -qF -- "$option" "$source_dir/docs/$example" || fail "docs/$example lacks $option"
+    done
+done
 
 # cJSON as its own install writes it: prefix /usr, staged with DESTDIR.
 cmake -S "$cjson_source" -B "$work/cjson-build" -DCMAKE_SYSTEM_NAME=Linux \
@@ -175,6 +184,15 @@ took pc | grep -q 'from pkg-config libcjson' || fail "pc: took $(took pc)"
 took bare | grep -q 'from find_path and find_library' || fail "bare: took $(took bare)"
 took flat | grep -q 'from find_path and find_library' || fail "flat: took $(took flat)"
 
+# An SDK that gives only CMAKE_FIND_ROOT_PATH, no CMAKE_SYSROOT: the toolchain file keeps it.
+make_sysroot bare "$work/root-path-only/sysroot"
+if sdk_build root-path-only 's/ -DCMAKE_SYSROOT="$SYSROOT"//'; then
+    check_install root-path-only
+else
+    fail "root path only: the SDK build failed"
+    tail -n 20 "$work/root-path-only/log" >&2
+fi
+
 # No build type and no -O in the flags: the module is built for size all the same.
 make_sysroot flat "$work/no-build-type/sysroot"
 if sdk_build no-build-type 's/ -DCMAKE_BUILD_TYPE=MinSizeRel//'; then
@@ -187,11 +205,18 @@ else
 fi
 
 # A sysroot without cJSON, on a desktop with libcjson-dev: configure stops, naming the sysroot;
-# once with pkg-config on the sysroot (the README's lines), once with the desktop's pkg-config.
-for leak in leak leak-desktop-pkg-config; do
+# with pkg-config on the sysroot (the README's lines), with the desktop's pkg-config, and with
+# the desktop's CMake package copied into the sysroot (its paths are the desktop's own files).
+desktop_package=$(dirname "$(find /usr/lib /usr/share -path '*/cmake/cJSON/cJSONConfig.cmake' \
+    -not -path "/usr/$triple/*" 2>/dev/null | head -n 1)")
+for leak in leak leak-desktop-pkg-config leak-desktop-package; do
     make_sysroot none "$work/$leak/sysroot"
     expressions=()
     [ $leak = leak-desktop-pkg-config ] && expressions=('s/^PKG_CONFIG_[^ ]* PKG_CONFIG_[^ ]* //')
+    if [ $leak = leak-desktop-package ]; then
+        mkdir -p "$work/$leak/sysroot/usr/lib/cmake"
+        cp -a "$desktop_package" "$work/$leak/sysroot/usr/lib/cmake/cJSON"
+    fi
     if sdk_build $leak "${expressions[@]}"; then
         fail "$leak: configured without cJSON in the sysroot: $(took $leak)"
     elif ! grep -q "cJSON is missing from the sysroot" "$work/$leak/log"; then
