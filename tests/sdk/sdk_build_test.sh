@@ -112,6 +112,8 @@ check_install() {
     fi
     cmake -DMODULE="$module" -DSTRIP="$triple-strip" -DLIMIT="$budget" -DWORK_DIR="$work/$name" \
         -P "$source_dir/cmake/check_module_size.cmake" || fail "$name: flash budget"
+    # The way cJSON or the sysroot is given changes nothing in the module, not even its size.
+    echo "$name $(stripped_size "$name")" >>"$work/sizes"
     local path
     for path in "$source_dir" "$work" "$HOME"; do
         if grep -qF "$path" "$module"; then
@@ -191,6 +193,10 @@ if sdk_build root-path-only 's/ -DCMAKE_SYSROOT="$SYSROOT"//'; then
 else
     fail "root path only: the SDK build failed"
     tail -n 20 "$work/root-path-only/log" >&2
+fi
+
+if [ "$(cut -d ' ' -f 2 "$work/sizes" | sort -u | wc -l)" -ne 1 ]; then
+    fail "the SDK builds differ in size: $(tr '\n' ' ' <"$work/sizes")"
 fi
 
 # No build type and no -O in the flags: the module is built for size all the same.
