@@ -8,7 +8,8 @@
 #   pc       libcjson.pc and cjson/cJSON.h, no CMake package
 #   bare     cjson/cJSON.h and libcjson.so only
 #   flat     cJSON.h directly in include/, and libcjson.so
-# (and, once, the lines without CMAKE_SYSROOT: CMAKE_FIND_ROOT_PATH alone names the sysroot)
+# and, once each, the lines without CMAKE_SYSROOT (CMAKE_FIND_ROOT_PATH alone names the sysroot)
+# and cJSON outside the search paths, named with CJSON_INCLUDE_DIR and CJSON_LIBRARY.
 # For each: the installed files, NEEDED, no RPATH or RUNPATH, the seven exports, the stripped
 # size within the flash budget, no build-machine path in the binary, and the installed header
 # compiled as C against the exports. Then: no build type given (built for size all the same), a
@@ -193,6 +194,21 @@ if sdk_build root-path-only 's/ -DCMAKE_SYSROOT="$SYSROOT"//'; then
 else
     fail "root path only: the SDK build failed"
     tail -n 20 "$work/root-path-only/log" >&2
+fi
+
+# cJSON where no search looks, named by hand.
+make_sysroot none "$work/by-hand/sysroot"
+mkdir -p "$work/by-hand/sysroot/opt/cjson/lib"
+cp -a "$cjson"/lib/libcjson.so* "$work/by-hand/sysroot/opt/cjson/lib/"
+cp -a "$cjson/include" "$work/by-hand/sysroot/opt/cjson/"
+if sdk_build by-hand 's|-DVLANCFG_MODULE_ONLY=ON|& -DCJSON_INCLUDE_DIR="$SYSROOT/opt/cjson/include" -DCJSON_LIBRARY="$SYSROOT/opt/cjson/lib/libcjson.so"|'; then
+    echo "by-hand: $(took by-hand)"
+    took by-hand | grep -q 'from CJSON_INCLUDE_DIR and CJSON_LIBRARY, given by hand' ||
+        fail "by-hand: took $(took by-hand)"
+    check_install by-hand
+else
+    fail "by hand: the SDK build failed"
+    tail -n 20 "$work/by-hand/log" >&2
 fi
 
 if [ "$(cut -d ' ' -f 2 "$work/sizes" | sort -u | wc -l)" -ne 1 ]; then
