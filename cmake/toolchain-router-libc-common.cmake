@@ -13,6 +13,11 @@ set(CMAKE_CXX_COMPILER ${VLANCFG_TARGET_TRIPLE}-g++)
 # set and no more (its plain 4KEc also runs release-2 instructions); it has no FPU either.
 set(VLANCFG_TARGET_CPU_FLAGS "-march=mips32 -msoft-float")
 set(VLANCFG_QEMU_CPU 4KEcR1)
+# uClibc-ng's loader does not bind GNU unique symbols (GCC's default for C++17 inline variables
+# such as the item table): a library exporting one gets a null address for it.
+if(VLANCFG_TARGET_LIBC STREQUAL "uclibc")
+  set(VLANCFG_TARGET_CXX_FLAGS -fno-gnu-unique)
+endif()
 
 # The compiler checks' own projects read this file again; they are handed the project's sysroot.
 if(NOT VLANCFG_ROUTER_SYSROOT_DIR)
@@ -38,7 +43,10 @@ set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT} ${VLANCFG_TARGET_CXX_FLAGS}")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(VLANCFG_NO_CXX_RUNTIME ON)
 
-set(CMAKE_FIND_ROOT_PATH ${VLANCFG_SYSROOT})
+# After the caller's own root path, if any (a firmware SDK's staging).
+if(NOT VLANCFG_SYSROOT IN_LIST CMAKE_FIND_ROOT_PATH)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${VLANCFG_SYSROOT})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -23,6 +23,9 @@ list(TRANSFORM VLANCFG_MODULE_SOURCES PREPEND ${VLANCFG_ROOT}/)
 # The module's exports, one name a line between "global:" and "local:".
 set(VLANCFG_EXPORTS_MAP ${VLANCFG_ROOT}/module/exports.map)
 
+# The flash budget on the router: the stripped MIPS module is at most this many bytes.
+set(VLANCFG_FLASH_BUDGET 13568)
+
 # The C++ the module is written in, for the router's C libraries, which rarely come with a C++
 # runtime: no exceptions, no RTTI, no guarded statics. The stand-ins' in-memory cores are written
 # in it too, so that they run wherever the module runs.

@@ -1,8 +1,13 @@
 // What libvlancfg.so exports to the router's web-configuration service: the entry that registers
-// the hooks, the five hook handlers and the wireless station query.
+// the hooks, the five hook handlers and the wireless station query. Installed for the firmware's
+// own code, which may be C.
 #pragma once
 
+#ifdef __cplusplus
 #define VLANCFG_EXPORT extern "C" __attribute__((visibility("default")))
+#else
+#define VLANCFG_EXPORT __attribute__((visibility("default")))
+#endif
 
 VLANCFG_EXPORT int module_init(void);
 

@@ -25,7 +25,7 @@ add_test(NAME budget_shipped_module_elf
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^mips")
   add_test(NAME budget_flash_size
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vlancfg_shipped> -DSTRIP=${CMAKE_STRIP}
-            -DLIMIT=13568 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -DLIMIT=${VLANCFG_FLASH_BUDGET} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_module_size.cmake)
 endif()
 
