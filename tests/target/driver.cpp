@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "module/vlancfg.h"
+#include "tests/cases/setter_rows.h"
 
 namespace
 {
@@ -22,7 +23,8 @@ const DriverGroup *const GROUPS[] = {
 };
 
 constexpr size_t CONVERSATION_LIMIT = 32768;
-constexpr int FIELD_LIMIT = 64;
+// A name and a value each: every field a case table row can hold.
+constexpr int FIELD_LIMIT = FIELD_LIST_LIMIT / 2;
 
 struct Conversation {
     char all[CONVERSATION_LIMIT];
@@ -158,15 +160,6 @@ int onRestart(const char *which)
     return write(restartPipe[1], line, static_cast<size_t>(length)) == length ? 0 : -1;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 void report(const char *what, const char *actual, const char *expected)
 {
     printf("FAIL %s%s%s: %s\n  got:      %s\n  expected: %s\n", caseName, rowName[0] ? ", " : "",
@@ -229,15 +222,8 @@ void startRouter(int opMode)
 void addRecord(const char *hex)
 {
     uint8_t record[VLAN_ENTRY_SIZE] = {};
-    int count = 0;
-    for (const char *c = hex; *c != '\0' && count < VLAN_ENTRY_SIZE; ++c) {
-        if (*c == ' ')
-            continue;
-        record[count++] = static_cast<uint8_t>(hexDigit(c[0]) << 4 | hexDigit(c[1]));
-        ++c;
-    }
-    if (!storeAddRecord(record))
-        report("table record", hex, "room in the table");
+    if (!recordFromHex(hex, record) || !storeAddRecord(record))
+        report("table record", hex, "a record with room in the table");
 }
 
 int callHook(const char *hook, const char *const *fields)

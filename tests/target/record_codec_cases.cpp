@@ -3,9 +3,9 @@
 // little-endian one, and no load traps there.
 #include <stdio.h>
 
+#include "tests/cases/setter_rows.h"
 #include "tests/target/driver.h"
 #include "tests/target/report_text.h"
-#include "tests/target/setter_lines.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // setVlanConfig: the switch (on only in operation mode 0), the table settled to the default
 // entry unless it holds exactly one, the NAT list refreshed, the commit tail; each tested store
 // failure with its message and nothing after it.
+#include "tests/cases/setter_rows.h"
 #include "tests/target/driver.h"
-#include "tests/target/setter_lines.h"
 
 namespace
 {

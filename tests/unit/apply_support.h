@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/vlan_entry.h"
+#include "tests/cases/setter_rows.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
 
@@ -76,6 +77,56 @@ inline std::string testName(const char *description)
     while (!name.empty() && name.back() == '_')
         name.pop_back();
     return name;
+}
+
+// The parameterised tests' name for a row of a case table: its description as a test name.
+struct RowName {
+    template <typename Row> std::string operator()(const testing::TestParamInfo<Row> &info) const
+    {
+        return testName(info.param.name);
+    }
+};
+
+// A shared table's lists as the tests compare them.
+template <size_t LIMIT> std::vector<std::string> lines(const Texts<LIMIT> &list)
+{
+    std::vector<std::string> kept;
+    for (const char *const *text = list.texts; *text != nullptr; ++text)
+        kept.emplace_back(*text);
+    return kept;
+}
+
+inline std::map<std::string, std::string> fields(const FieldList &list)
+{
+    std::map<std::string, std::string> kept;
+    for (const char *const *text = list.texts; *text != nullptr; text += 2)
+        kept[text[0]] = text[1];
+    return kept;
+}
+
+inline std::vector<doubles::Record> records(const TextList &hexRecords)
+{
+    std::vector<doubles::Record> kept;
+    for (const std::string &hex : lines(hexRecords)) {
+        doubles::Record record{};
+        if (!recordFromHex(hex.c_str(), record.data()))
+            ADD_FAILURE() << "not a record: " << hex;
+        kept.push_back(record);
+    }
+    return kept;
+}
+
+// A setter's expected writes and ending with the restart child's fork after each accepted
+// commit, where the operating-system double records it; the target driver forks for real.
+inline std::vector<std::string> withRestartFork(const std::vector<std::string> &writes)
+{
+    std::vector<std::string> kept;
+    for (const std::string &line : writes) {
+        kept.push_back(line);
+        if (line.compare(0, 7, "commit ") == 0 && line.find(" -> fail") == std::string::npos)
+            kept.push_back("fork");
+    }
+    return kept;
 }
 
 // What call printed on stdout.

@@ -8,6 +8,7 @@
 
 #include "module/vlancfg.h"
 #include "platform/items.h"
+#include "tests/cases/set_vlan_8021q_config_rows.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/os_double.h"
 #include "tests/doubles/store_double.h"
@@ -20,8 +21,6 @@ namespace
 
 using apply::concat;
 using apply::natPortVidWrite;
-using apply::record;
-using doubles::Record;
 using report::disabled;
 using report::member;
 using Events = std::vector<std::string>;
@@ -66,7 +65,6 @@ Events tail(int word)
 const Events REBUILD_MODE_0 = {"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 1",
                                "set MIB_HW_NAT_LAN_VID 9"};
 const Events REBUILD = {"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 1"};
-const char *const LAN_VID_ERROR = "ERR_MSG Set hw nat lan vid error!";
 
 FormSlot taggedBridge(int n, const char *id)
 {
@@ -79,204 +77,6 @@ FormSlot untaggedBridge(int n, const char *id)
 FormSlot nat(int n, const char *tag, const char *id)
 {
     return {n, "1", "1", tag, id};
-}
-
-// events: the store writes, commit, process calls and the reply or message, in order.
-struct ApplyCase : apply::SetterCase<ApplyCase> {
-};
-
-constexpr auto applied = &apply::applied<ApplyCase>;
-constexpr auto refused = &apply::refused<ApplyCase>;
-
-std::map<int, int> allPorts(int vid)
-{
-    std::map<int, int> slots;
-    for (int slot = 1; slot <= 16; ++slot)
-        slots[slot] = vid;
-    return slots;
-}
-
-const ApplyCase APPLY_CASES[] = {
-    applied("mode 0: tagged slots 2 and 3 on vid 100 give one entry, both masks 7", 0,
-            form({taggedBridge(2, "100"), taggedBridge(3, "100")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 64 00 00 07 00 00 00 07 00 00 00"),
-                     natPortVidWrite(0, {{1, 100}, {2, 100}})},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("slot 2 tagged and slot 3 untagged on vid 100: two entries", 0,
-            form({taggedBridge(2, "100"), untaggedBridge(3, "100")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 64 00 00 03 00 00 00 03 00 00 00"),
-                     add("01 64 00 00 05 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 100}, {1, 100}, {2, 100}})},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =2\n"),
-    applied("mode 0: untagged slots 4 and 5 on the lower slot's vid 30, mask 0x19", 0,
-            form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 1e 00 00 19 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 30}, {3, 30}, {4, 30}})},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("mode 2: untagged slots 4 and 5, mask 0x18, no preset, no WAN bit", 2,
-            form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}),
-            concat({REBUILD,
-                    {add("01 1e 00 00 18 00 00 00 00 00 00 00"),
-                     natPortVidWrite(2, {{3, 30}, {4, 30}})},
-                    tail(6)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("NAT slots share slot W's vid and tagging", 0,
-            form({nat(1, "0", "10"), nat(2, "1", "20")}),
-            concat({REBUILD_MODE_0,
-                    {"set MIB_HW_NAT_LAN_VID 10", add("00 0a 00 00 03 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 10}, {1, 10}})},
-                    tail(4)}))
-        .printing("entry Id: 10  entry.membermask :3 \nVLAN_TBL_NUM =1\n"),
-    applied("slot W off still decides the NAT tagging, and gives vid 0", 0,
-            form({{1, "0", nullptr, "1", nullptr}, nat(2, "0", "20")}),
-            concat({REBUILD_MODE_0,
-                    {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 02 00 00 00 02 00 00 00"),
-                     natPortVidWrite(0)},
-                    tail(4)}))
-        .printing("entry Id: 0  entry.membermask :2 \nVLAN_TBL_NUM =1\n"),
-    applied("Enable 2 on slot W: in no entry, but its vid is the NAT vid", 0,
-            form({{1, "2", "1", "0", "55"}, nat(2, "0", "20")}),
-            concat({REBUILD_MODE_0,
-                    {"set MIB_HW_NAT_LAN_VID 55", add("00 37 00 00 02 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{1, 55}})},
-                    tail(4)}))
-        .printing("entry Id: 55  entry.membermask :2 \nVLAN_TBL_NUM =1\n"),
-    applied("Enable 2 alone: a slot on, but no entry", 0, form({{5, "2", "2", "0", "60"}}),
-            concat({REBUILD_MODE_0, {natPortVidWrite(0)}, tail(4)}))
-        .printing("VLAN_TBL_NUM =0\n"),
-    applied("forwarding value 3: the slot lands in no entry", 0,
-            form({{4, "1", "3", "1", "50"}, untaggedBridge(5, "60")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 3c 00 00 11 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 60}, {4, 60}})},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("mode 1: W of 18, NAT vid 0 untagged, no WAN bit in bridges", 1,
-            form({nat(1, "1", "10"), nat(2, "0", "20"), taggedBridge(3, "100")}),
-            concat({REBUILD,
-                    {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 03 00 00 00 00 00 00 00"),
-                     add("01 64 00 00 04 00 00 00 04 00 00 00"), natPortVidWrite(1, {{2, 100}})},
-                    tail(5)}))
-        .printing("entry Id: 0  entry.membermask :3 \nVLAN_TBL_NUM =2\n"),
-    applied("mode 1: vlan_tag_18 tags the NAT entry", 1,
-            form({nat(1, "0", "10")}, {{"vlanEnabled", "1"}, {"vlan_tag_18", "1"}}),
-            concat({REBUILD,
-                    {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 01 00 00 00 01 00 00 00"),
-                     natPortVidWrite(1)},
-                    tail(5)}))
-        .printing("entry Id: 0  entry.membermask :1 \nVLAN_TBL_NUM =1\n"),
-    applied(
-        "vids 1 and 65537 make two groups, both stored as vid 1", 0,
-        form({taggedBridge(2, "1"), taggedBridge(3, "65537")}),
-        concat({REBUILD_MODE_0,
-                {add("01 01 00 00 03 00 00 00 03 00 00 00"),
-                 add("01 01 00 00 05 00 00 00 05 00 00 00"), natPortVidWrite(0, {{1, 1}, {2, 1}})},
-                tail(4)}))
-        .printing("VLAN_TBL_NUM =2\n"),
-    applied("vid -1 is stored and written as 65535", 0,
-            form({nat(1, "0", "-1"), untaggedBridge(4, "-1")}),
-            concat({REBUILD_MODE_0,
-                    {"set MIB_HW_NAT_LAN_VID 65535", add("00 ff ff 00 01 00 00 00 00 00 00 00"),
-                     add("01 ff ff 00 09 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 65535}, {3, 65535}})},
-                    tail(4)}))
-        .printing("entry Id: 65535  entry.membermask :1 \nVLAN_TBL_NUM =2\n"),
-    applied("one vid in NAT, tagged and untagged slots: three entries", 0,
-            form({nat(1, "0", "100"), taggedBridge(2, "100"), untaggedBridge(3, "100")}),
-            concat({REBUILD_MODE_0,
-                    {"set MIB_HW_NAT_LAN_VID 100", add("00 64 00 00 01 00 00 00 00 00 00 00"),
-                     add("01 64 00 00 03 00 00 00 03 00 00 00"),
-                     add("01 64 00 00 05 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 100}, {1, 100}, {2, 100}})},
-                    tail(4)}))
-        .printing("entry Id: 100  entry.membermask :1 \nVLAN_TBL_NUM =3\n"),
-    applied("an empty vlan_id is vid 0", 0, form({untaggedBridge(4, "")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 00 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0)},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("vlan_id 0 is the same", 0, form({untaggedBridge(4, "0")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 00 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0)},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("seventeen tagged slots on one vid: one entry on every port", 0,
-            form({taggedBridge(1, "100"), taggedBridge(2, "100"), taggedBridge(3, "100"),
-                  taggedBridge(4, "100"), taggedBridge(5, "100"), taggedBridge(6, "100"),
-                  taggedBridge(7, "100"), taggedBridge(8, "100"), taggedBridge(9, "100"),
-                  taggedBridge(10, "100"), taggedBridge(11, "100"), taggedBridge(12, "100"),
-                  taggedBridge(13, "100"), taggedBridge(14, "100"), taggedBridge(15, "100"),
-                  taggedBridge(16, "100"), taggedBridge(17, "100")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 64 00 00 ff ff 01 00 ff ff 01 00"), natPortVidWrite(0, allPorts(100))},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("mode 0, no slot on: empty table, preset 9", 0, form({}),
-            concat({REBUILD_MODE_0, {natPortVidWrite(0)}, tail(4)}))
-        .printing("VLAN_TBL_NUM =0\n"),
-    applied("mode 2, no slot on and no vlanEnabled: switch 0, no preset", 2, form({}, {}),
-            concat({{"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 0", natPortVidWrite(2)},
-                    tail(6)}))
-        .printing("VLAN_TBL_NUM =0\n"),
-    applied("addEffect 1: the switch alone", 0,
-            form({taggedBridge(2, "100")}, {{"addEffect", "1"}, {"vlanEnabled", "1"}}),
-            concat({{"set MIB_VLAN_ENABLED 1"}, tail(4)}))
-        .over({record(FORWARD_RULE_BRIDGE, 5, 0x6, 0)}),
-    applied("addEffect -3 without vlanEnabled: the switch written 0", 2,
-            form({}, {{"addEffect", "-3"}}), concat({{"set MIB_VLAN_ENABLED 0"}, tail(6)})),
-
-    // What the store refuses.
-    refused("mode 0: refused LAN vid preset", 0, form({nat(1, "0", "10")}),
-            "set MIB_HW_NAT_LAN_VID",
-            {"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 1",
-             "set MIB_HW_NAT_LAN_VID 9 -> fail", LAN_VID_ERROR}),
-    refused("mode 0: refused NAT vid", 0, form({nat(1, "0", "10")}), "set MIB_HW_NAT_LAN_VID",
-            concat({REBUILD_MODE_0, {"set MIB_HW_NAT_LAN_VID 10 -> fail", LAN_VID_ERROR}}))
-        .skipping(1),
-    refused("mode 2: refused NAT vid", 2, form({nat(1, "0", "10")}), "set MIB_HW_NAT_LAN_VID",
-            concat({REBUILD, {"set MIB_HW_NAT_LAN_VID 10 -> fail", LAN_VID_ERROR}})),
-    refused(
-        "refused word after a rebuild", 0, form({untaggedBridge(4, "30")}), "set MIB_VLAN_OPMODE",
-        concat({REBUILD_MODE_0,
-                {add("01 1e 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0, {{0, 30}, {3, 30}}),
-                 "set MIB_VLAN_OPMODE 4 -> fail", "ERR_MSG Set VLAN OPMODE error!"}}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("a refused append leaves the entry out and goes on", 0,
-            form({taggedBridge(2, "100"), untaggedBridge(4, "30")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 64 00 00 03 00 00 00 03 00 00 00") + " -> fail",
-                     add("01 1e 00 00 09 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 30}, {3, 30}})},
-                    tail(4)}))
-        .despiteRefused("set MIB_VLAN_TBL_ADD")
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("a refused delete-all goes unnoticed", 0, form({}),
-            concat({{"set MIB_VLAN_TBL_DELALL -> fail", "set MIB_VLAN_ENABLED 1",
-                     "set MIB_HW_NAT_LAN_VID 9", natPortVidWrite(0, allPorts(99))},
-                    tail(4)}))
-        .despiteRefused("set MIB_VLAN_TBL_DELALL")
-        .printing("VLAN_TBL_NUM =1\n")
-        .over({record(FORWARD_RULE_BRIDGE, 99, 0x1fffe, 0)}),
-    applied("unreadable mode counts as 0: preset, WAN bit, word 4", 2,
-            form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 1e 00 00 19 00 00 00 00 00 00 00"),
-                     natPortVidWrite(2, {{0, 30}, {3, 30}, {4, 30}})},
-                    tail(4)}))
-        .despiteRefused("get MIB_OP_MODE")
-        .printing("VLAN_TBL_NUM =1\n"),
-};
-
-// Failure output names the case instead of dumping its bytes.
-void PrintTo(const ApplyCase &c, std::ostream *out)
-{
-    *out << c.name;
 }
 
 class SetVlan8021QConfigTest : public ::testing::Test
@@ -297,28 +97,26 @@ class SetVlan8021QConfigTest : public ::testing::Test
 };
 
 class SetVlan8021QCaseTest : public SetVlan8021QConfigTest,
-                             public ::testing::WithParamInterface<ApplyCase>
+                             public ::testing::WithParamInterface<ApplyRow>
 {
 };
 
 TEST_P(SetVlan8021QCaseTest, RebuildsTheTableFromTheForm)
 {
-    const ApplyCase &c = GetParam();
-    doubles::setTable(c.table);
+    const ApplyRow &c = GetParam();
+    doubles::setTable(apply::records(c.table));
     storeSetInt(MIB_HW_NAT_LAN_VID, 33);
-    if (*c.failingOp != '\0')
-        doubles::failStoreOp(c.failingOp, c.failSkip);
+    ASSERT_TRUE(injectFault(c.fault));
     int result = 0;
-    const std::string printed = apply(c.opMode, c.fields, &result);
+    const std::string printed = apply(c.opMode, apply::fields(c.fields), &result);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(apply::writesAndEnding(), c.events);
+    EXPECT_EQ(apply::writesAndEnding(), apply::withRestartFork(apply::lines(c.writes)));
     EXPECT_EQ(printed, c.printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QCaseTest, ::testing::ValuesIn(APPLY_CASES),
-                         [](const testing::TestParamInfo<ApplyCase> &info) {
-                             return apply::testName(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QCaseTest,
+                         ::testing::ValuesIn(APPLY_ROWS, APPLY_ROWS + APPLY_ROW_COUNT),
+                         apply::RowName());
 
 std::string hexEntry(int forwardRule, int vid, uint32_t mask, uint32_t tagged)
 {
@@ -436,10 +234,7 @@ TEST_P(SetVlan8021QConversationTest, ReadsTheFieldsInFormOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QConversationTest,
-                         ::testing::ValuesIn(CONVERSATION_CASES),
-                         [](const testing::TestParamInfo<ConversationCase> &info) {
-                             return apply::testName(info.param.name);
-                         });
+                         ::testing::ValuesIn(CONVERSATION_CASES), apply::RowName());
 
 struct RoundTripCase {
     const char *name;
@@ -497,8 +292,12 @@ TEST_P(SetVlan8021QRoundTripTest, TheReportShowsWhatTheApplyWrote)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QRoundTripTest, ::testing::ValuesIn(ROUND_TRIP_CASES),
-                         [](const testing::TestParamInfo<RoundTripCase> &info) {
-                             return apply::testName(info.param.name);
-                         });
+                         apply::RowName());
 
 } // namespace
+
+// Failure output names the row instead of dumping its bytes.
+void PrintTo(const ApplyRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
