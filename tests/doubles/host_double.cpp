@@ -92,7 +92,7 @@ void resetHost()
     hostServe(&served);
 }
 
-std::vector<std::pair<std::string, HookHandler>> registeredHooks()
+std::vector<std::pair<std::string, HookHandler>> registrations()
 {
     std::vector<std::pair<std::string, HookHandler>> hooks;
     for (int i = 0; i < hostHookCount(); ++i)
@@ -124,7 +124,7 @@ std::map<std::string, std::string> fullestApplyForm()
     return fields;
 }
 
-int callHook(HookHandler handler, const std::map<std::string, std::string> &fields)
+int serveRequest(HookHandler handler, const std::map<std::string, std::string> &fields)
 {
     // The map keeps its strings in place, so the texts stay valid for the whole handler call.
     std::vector<HostField> request;

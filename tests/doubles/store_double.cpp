@@ -74,7 +74,7 @@ bool parseOp(const std::string &op, int *operation, int *id)
 
 } // namespace
 
-void resetStore()
+void emptyStore()
 {
     storeReset();
     storeSetObserver(keepInLog, nullptr);
@@ -121,7 +121,7 @@ std::vector<Record> tableReadRequests()
     return requests;
 }
 
-std::vector<int> commits()
+std::vector<int> acceptedCommits()
 {
     std::vector<int> types;
     for (const StoreCall &call : storeCalls())

@@ -20,7 +20,7 @@ namespace doubles
 using Record = std::array<uint8_t, VLAN_ENTRY_SIZE>;
 
 // Everything 0, the table empty, no controls, the calls counted afresh.
-void resetStore();
+void emptyStore();
 
 void setTable(const std::vector<Record> &table);
 std::vector<Record> table();
@@ -30,7 +30,7 @@ void overrideCount(std::optional<int> count);
 // Each MIB_VLAN_TBL read's buffer as the module handed it over, before the store filled it.
 std::vector<Record> tableReadRequests();
 // The type of each commit the store accepted.
-std::vector<int> commits();
+std::vector<int> acceptedCommits();
 
 Record toRecord(const VlanEntry &entry);
 VlanEntry fromRecord(const Record &record);

@@ -226,7 +226,7 @@ void addRecord(const char *hex)
         report("table record", hex, "a record with room in the table");
 }
 
-int callHook(const char *hook, const char *const *fields)
+int callRegisteredHook(const char *hook, const char *const *fields)
 {
     if (hostHookCount() == 0) {
         // The host's start: load, then module_init; not part of a request's conversation.

@@ -43,7 +43,7 @@ void addRecord(const char *hex);
 
 // Calls the hook registered as name by module_init with the fields (name, value, name, value,
 // ..., null) and returns its result; the exchange holds the replies.
-int callHook(const char *hook, const char *const *fields);
+int callRegisteredHook(const char *hook, const char *const *fields);
 const HostExchange &exchange(void);
 
 // The conversation so far, one line per store or framework call, in order:

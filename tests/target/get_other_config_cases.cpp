@@ -33,7 +33,7 @@ void reportsTheBandAndNoRadio(void)
         if (row.readFails)
             storeFailNext(STORE_GET, MIB_WLAN_BAND_SELECT, 0);
         const char *const fields[] = {"wlanValid[0]", "1", nullptr};
-        expectInt("result", callHook("getOtherConfig", fields), 0);
+        expectInt("result", callRegisteredHook("getOtherConfig", fields), 0);
         char expected[2048];
         snprintf(expected, sizeof expected, OTHER_CONFIG_REPLY_FORMAT, row.reported, 0, 0);
         expectInt("replies", exchange().replyCount, 1);

@@ -33,7 +33,7 @@ void repliesWithTheStoredSwitch(void)
         storeSetInt(MIB_VLAN_ENABLED, row.stored);
         if (row.readFails)
             storeFailNext(STORE_GET, MIB_VLAN_ENABLED, 0);
-        expectInt("result", callHook("getVlanConfig", fields), 0);
+        expectInt("result", callRegisteredHook("getVlanConfig", fields), 0);
         const char *const calls[] = {row.readLine, "websGetCfgResponse", nullptr};
         expectLines("calls", conversation(), calls);
         expectInt("replies", exchange().replyCount, 1);

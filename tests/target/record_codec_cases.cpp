@@ -3,9 +3,9 @@
 // little-endian one, and no load traps there.
 #include <stdio.h>
 
+#include "devhost/tests/expected_report.h"
 #include "tests/cases/setter_rows.h"
 #include "tests/target/driver.h"
-#include "tests/target/report_text.h"
 
 namespace
 {
@@ -18,7 +18,7 @@ void writesEveryByteInItsPlace(void)
         "vlanEnabled", "1",    "Enable_9",  "1", "vlan_forward_9",  "2", "vlan_tag_9",  "1",
         "vlan_id_9",   "4660", "Enable_17", "1", "vlan_forward_17", "2", "vlan_tag_17", "1",
         "vlan_id_17",  "4660", nullptr};
-    expectInt("result", callHook("setVlan8021Q_Config", fields), 0);
+    expectInt("result", callRegisteredHook("setVlan8021Q_Config", fields), 0);
     const char *const writes[] = {
         "set MIB_VLAN_TBL_DELALL",
         "set MIB_VLAN_ENABLED 1",
@@ -43,7 +43,7 @@ void readsEveryByteFromItsPlace(void)
     storeSetInt(MIB_VLAN_ENABLED, 1);
     addRecord("01 01 ff 00 00 01 01 00 00 00 00 00");
     addRecord("01 02 01 00 00 00 01 00 00 00 01 00");
-    expectInt("result", callHook("getVlan8021Q_Config", nullptr), 0);
+    expectInt("result", callRegisteredHook("getVlan8021Q_Config", nullptr), 0);
     ExpectedReport expected;
     reportHeader(&expected, 1, 1, 18);
     reportDisabled(&expected, 1, 8);
@@ -61,7 +61,7 @@ void asksForEachEntryByItsIndex(void)
     addRecord("00 07 00 00 01 00 00 00 00 00 00 00");
     addRecord("01 08 00 00 02 00 00 00 00 00 00 00");
     const char *const fields[] = {"vlanEnabled", "1", nullptr};
-    expectInt("result", callHook("setVlanConfig", fields), 0);
+    expectInt("result", callRegisteredHook("setVlanConfig", fields), 0);
     expectInt("entries", storeTableCount(), 1);
     int reads = 0;
     for (int position = 0; position < storeLoggedCount(); ++position) {

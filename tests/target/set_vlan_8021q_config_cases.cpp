@@ -15,7 +15,8 @@ void runsEveryPath(void)
         for (const char *const *record = row.table.texts; *record != nullptr; ++record)
             addRecord(*record);
         expectInt("fault injected", injectFault(row.fault), 1);
-        expectInt("result", callHook("setVlan8021Q_Config", row.fields.texts), row.result);
+        expectInt("result", callRegisteredHook("setVlan8021Q_Config", row.fields.texts),
+                  row.result);
         expectLines("writes and ending", writesAndEnding(), row.writes.texts);
     }
 }

@@ -98,7 +98,8 @@ void runsEveryPath(void)
             addRecord(row.table);
         injectFault(row.fault);
         const char *const withField[] = {"vlanEnabled", row.vlanEnabled, nullptr};
-        expectInt("result", callHook("setVlanConfig", row.vlanEnabled ? withField : nullptr),
+        expectInt("result",
+                  callRegisteredHook("setVlanConfig", row.vlanEnabled ? withField : nullptr),
                   row.result);
         expectLines("writes and ending", writesAndEnding(), row.writes.texts);
         expectInt("table entries after", storeTableCount(), row.tableAfter);
@@ -109,7 +110,7 @@ void runsEveryPath(void)
 void readsBeforeItWrites(void)
 {
     const char *const fields[] = {"vlanEnabled", "0", nullptr};
-    expectInt("result", callHook("setVlanConfig", fields), 0);
+    expectInt("result", callRegisteredHook("setVlanConfig", fields), 0);
     const char *const calls[] = {"get MIB_OP_MODE -> 0",
                                  "websGetVar vlanEnabled",
                                  "get MIB_VLAN_ENABLED -> 0",
@@ -126,7 +127,7 @@ void storesTheDefaultEntry(void)
     const char *const fields[] = {"vlanEnabled", "1", nullptr};
     addRecord("01 64 00 00 05 00 00 00 00 00 00 00");
     addRecord("01 65 00 00 06 00 00 00 00 00 00 00");
-    expectInt("result", callHook("setVlanConfig", fields), 0);
+    expectInt("result", callRegisteredHook("setVlanConfig", fields), 0);
     uint8_t record[VLAN_ENTRY_SIZE];
     expectInt("entries", storeTableCount(), 1);
     expectInt("entry 1 read", storeRecord(1, record), 1);

@@ -60,7 +60,7 @@ TEST_P(CommitWordTest, WritesTheModeWithBit4ThenCommitsForksAndReplies)
                                                "commit 4", "fork", "websSetCfgResponse 30 reserv"};
     EXPECT_EQ(events(), expected);
     EXPECT_EQ(storeInt(MIB_VLAN_OPMODE), c.word);
-    EXPECT_EQ(doubles::commits(), std::vector<int>{4});
+    EXPECT_EQ(doubles::acceptedCommits(), std::vector<int>{4});
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CommitWordTest, ::testing::ValuesIn(WORD_CASES),

@@ -54,7 +54,8 @@ TEST_F(GetOtherConfigTest, AsksTheStoreAndBothRadiosThenRepliesOnce)
     os().interfaces["wlan0"] = {true, true, 3};
     os().interfaces["wlan1"] = {true, false, 0};
     // Whatever the request carries is not looked at.
-    EXPECT_EQ(doubles::callHook(getOtherConfig, {{"wlanValid[0]", "0"}, {"vlanEnabled", "1"}}), 0);
+    EXPECT_EQ(doubles::serveRequest(getOtherConfig, {{"wlanValid[0]", "0"}, {"vlanEnabled", "1"}}),
+              0);
     const std::vector<std::string> calls = {
         "get MIB_WLAN_BAND_SELECT",
         DATAGRAM_SOCKET,
@@ -98,7 +99,7 @@ TEST_P(FactsTest, ReportsBandAndAnsweringRadios)
     os().socketFails = c.socketFails;
     for (const auto &[name, driver] : c.interfaces)
         os().interfaces[name] = driver;
-    EXPECT_EQ(doubles::callHook(getOtherConfig), 0);
+    EXPECT_EQ(doubles::serveRequest(getOtherConfig), 0);
     EXPECT_EQ(host().getReplies,
               std::vector<std::string>{expectedReply(c.reportedBand, c.wlan0Valid, c.wlan1Valid)});
     EXPECT_EQ(os().openSockets, 0);

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "devhost/tests/report_pieces.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
 #include "tests/doubles/heap_double.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
-#include "tests/unit/report_pieces.h"
 
 namespace
 {
@@ -75,7 +75,7 @@ class GetVlan8021QConfigTest : public ::testing::Test
     {
         testing::internal::CaptureStdout();
         doubles::watchModuleHeap(failAllocation);
-        const int result = doubles::callHook(getVlan8021Q_Config, {{"vlanEnabled", "0"}});
+        const int result = doubles::serveRequest(getVlan8021Q_Config, {{"vlanEnabled", "0"}});
         doubles::stopWatchingModuleHeap();
         const std::string printed = testing::internal::GetCapturedStdout();
         return {result, host().getReplies, printed, doubles::moduleHeap()};

@@ -40,7 +40,8 @@ TEST_F(GetVlanConfigTest, RepliesWithTheStoredSwitchAsAString)
         if (c.readFails)
             doubles::failStoreOp("get MIB_VLAN_ENABLED");
         // Whatever the request carries is not looked at.
-        EXPECT_EQ(doubles::callHook(getVlanConfig, {{"vlanEnabled", "7"}, {"addEffect", "1"}}), 0);
+        EXPECT_EQ(doubles::serveRequest(getVlanConfig, {{"vlanEnabled", "7"}, {"addEffect", "1"}}),
+                  0);
         const std::vector<std::string> calls = {c.readFails ? "get MIB_VLAN_ENABLED -> fail"
                                                             : "get MIB_VLAN_ENABLED",
                                                 "websGetCfgResponse"};

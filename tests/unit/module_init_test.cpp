@@ -22,7 +22,7 @@ TEST_F(ModuleInitTest, RegistersTheFiveHooksInOrder)
         "tavo_hook_register getOtherConfig",
     };
     EXPECT_EQ(doubles::events(), expected);
-    const auto &hooks = doubles::registeredHooks();
+    const auto &hooks = doubles::registrations();
     ASSERT_EQ(hooks.size(), 5u);
     EXPECT_EQ(hooks[0].second, &setVlanConfig);
     EXPECT_EQ(hooks[1].second, &getVlanConfig);
@@ -36,7 +36,7 @@ TEST_F(ModuleInitTest, SucceedsWhenTheHostRefusesEveryRegistration)
     doubles::refuseRegistrations();
     EXPECT_EQ(module_init(), 0);
     EXPECT_EQ(doubles::events().size(), 5u);
-    EXPECT_TRUE(doubles::registeredHooks().empty());
+    EXPECT_TRUE(doubles::registrations().empty());
 }
 
 } // namespace

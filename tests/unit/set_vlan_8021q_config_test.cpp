@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "devhost/tests/report_pieces.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
 #include "tests/cases/set_vlan_8021q_config_rows.h"
@@ -14,7 +15,6 @@
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
 #include "tests/unit/apply_support.h"
-#include "tests/unit/report_pieces.h"
 
 namespace
 {
@@ -92,7 +92,8 @@ class SetVlan8021QConfigTest : public ::testing::Test
     std::string apply(int opMode, const Fields &fields, int *result)
     {
         storeSetInt(MIB_OP_MODE, opMode);
-        return apply::printedBy([&] { *result = doubles::callHook(setVlan8021Q_Config, fields); });
+        return apply::printedBy(
+            [&] { *result = doubles::serveRequest(setVlan8021Q_Config, fields); });
     }
 };
 
@@ -287,7 +288,7 @@ TEST_P(SetVlan8021QRoundTripTest, TheReportShowsWhatTheApplyWrote)
     int result = 0;
     apply(c.opMode, c.fields, &result);
     ASSERT_EQ(result, 0);
-    EXPECT_EQ(apply::printedBy([] { doubles::callHook(getVlan8021Q_Config); }), "");
+    EXPECT_EQ(apply::printedBy([] { doubles::serveRequest(getVlan8021Q_Config); }), "");
     EXPECT_EQ(doubles::host().getReplies, std::vector<std::string>{c.report});
 }
 

@@ -203,7 +203,7 @@ TEST_P(SetVlanConfigTest, WritesTheSwitchAndSettlesTheTable)
 
     int result = 0;
     const std::string printed =
-        apply::printedBy([&] { result = doubles::callHook(setVlanConfig, c.fields); });
+        apply::printedBy([&] { result = doubles::serveRequest(setVlanConfig, c.fields); });
 
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(apply::eventsWithoutTableReads(), c.events);

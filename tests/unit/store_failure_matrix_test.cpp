@@ -200,7 +200,7 @@ Outcome runPath(const Path &path, int failingCall, std::optional<std::pair<int, 
         doubles::giveValue(given->first, given->second);
     Outcome run;
     run.printed =
-        apply::printedBy([&] { run.result = doubles::callHook(path.handler, path.fields); });
+        apply::printedBy([&] { run.result = doubles::serveRequest(path.handler, path.fields); });
     run.events = doubles::events();
     run.getReplies = doubles::host().getReplies;
     run.setReplies = doubles::host().setReplies;
