@@ -21,21 +21,15 @@ struct ApplyRow {
     // The store refuses fault and the setter goes on.
     constexpr ApplyRow despite(StoreFault refusal) const
     {
-        ApplyRow row = *this;
-        row.fault = refusal;
-        return row;
+        return changed(*this, &ApplyRow::fault, refusal);
     }
     constexpr ApplyRow printing(const char *lines) const
     {
-        ApplyRow row = *this;
-        row.printed = lines;
-        return row;
+        return changed(*this, &ApplyRow::printed, lines);
     }
     template <size_t N> constexpr ApplyRow over(const char *const (&records)[N]) const
     {
-        ApplyRow row = *this;
-        row.table = textList(records);
-        return row;
+        return changed(*this, &ApplyRow::table, textList(records));
     }
 };
 

@@ -42,6 +42,15 @@ constexpr StoreFault failingSet(int id, int skip = 0)
     return {STORE_SET, id, skip};
 }
 
+// A copy of a row with one member changed, for the named changes of the rows' tables.
+template <typename Row, typename Member, typename Value>
+constexpr Row changed(const Row &row, Member Row::*member, Value value)
+{
+    Row copy = row;
+    copy.*member = value;
+    return copy;
+}
+
 // False when the store takes no more controls.
 inline bool injectFault(const StoreFault &fault)
 {
@@ -100,3 +109,4 @@ template <size_t N> constexpr FieldList fieldList(const char *const (&list)[N])
     return texts<FIELD_LIST_LIMIT>(list);
 }
 constexpr FieldList NO_FIELDS = {};
+constexpr TextList NO_RECORDS = {};

@@ -291,6 +291,36 @@ void expectLines(const char *what, const char *actual, const char *const *expect
     ++caseFailures;
 }
 
+void expectWrites(const char *what, const char *actual, const char *const *calls)
+{
+    const char *writes[TEXT_LIST_LIMIT];
+    size_t count = 0;
+    for (const char *const *line = calls; *line != nullptr && count + 1 < TEXT_LIST_LIMIT; ++line)
+        if (strncmp(*line, "get ", 4) != 0 && strncmp(*line, "websGetVar ", 11) != 0)
+            writes[count++] = *line;
+    writes[count] = nullptr;
+    expectLines(what, actual, writes);
+}
+
+void expectRecords(const char *what, const char *const *hexRecords)
+{
+    int expected = 0;
+    while (hexRecords[expected] != nullptr)
+        ++expected;
+    expectInt(what, storeTableCount(), expected);
+    for (int index = 1; index <= expected && index <= storeTableCount(); ++index) {
+        uint8_t stored[VLAN_ENTRY_SIZE];
+        uint8_t wanted[VLAN_ENTRY_SIZE] = {};
+        storeRecord(index, stored);
+        recordFromHex(hexRecords[index - 1], wanted);
+        if (memcmp(stored, wanted, VLAN_ENTRY_SIZE) == 0)
+            continue;
+        char shown[3 * VLAN_ENTRY_SIZE + 1] = "";
+        appendHex(shown, sizeof shown, stored, VLAN_ENTRY_SIZE);
+        report(what, shown, hexRecords[index - 1]);
+    }
+}
+
 void caseRow(const char *row)
 {
     rowName = row;

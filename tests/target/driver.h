@@ -64,3 +64,7 @@ void expectInt(const char *what, long actual, long expected);
 void expectText(const char *what, const char *actual, const char *expected);
 // Lines joined by newlines, for the conversations above.
 void expectLines(const char *what, const char *actual, const char *const *expectedLines);
+// The same against the writes among calls: every line but the store gets and websGetVar.
+void expectWrites(const char *what, const char *actual, const char *const *calls);
+// The table holds these records (hex, as addRecord takes them), in order.
+void expectRecords(const char *what, const char *const *hexRecords);

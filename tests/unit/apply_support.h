@@ -116,14 +116,14 @@ inline std::vector<doubles::Record> records(const TextList &hexRecords)
     return kept;
 }
 
-// A setter's expected writes and ending with the restart child's fork after each accepted
-// commit, where the operating-system double records it; the target driver forks for real.
+// A setter's expected calls with the restart child's fork after the commit, accepted or not,
+// where the operating-system double records it; the target driver forks for real.
 inline std::vector<std::string> withRestartFork(const std::vector<std::string> &writes)
 {
     std::vector<std::string> kept;
     for (const std::string &line : writes) {
         kept.push_back(line);
-        if (line.compare(0, 7, "commit ") == 0 && line.find(" -> fail") == std::string::npos)
+        if (line.compare(0, 7, "commit ") == 0)
             kept.push_back("fork");
     }
     return kept;
