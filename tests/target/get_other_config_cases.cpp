@@ -4,29 +4,15 @@
 #include <stdio.h>
 
 #include "module/vlancfg.h"
-#include "tests/other_config_reply.h"
+#include "tests/cases/get_other_config_rows.h"
 #include "tests/target/driver.h"
 
 namespace
 {
 
-struct BandRow {
-    const char *name;
-    int stored;
-    bool readFails;
-    int reported;
-};
-
-const BandRow BANDS[] = {
-    {"band 2", 2, false, 2},
-    {"negative band", -1, false, -1},
-    {"large band", 123456789, false, 123456789},
-    {"unreadable band", 2, true, 0},
-};
-
 void reportsTheBandAndNoRadio(void)
 {
-    for (const BandRow &row : BANDS) {
+    for (const BandRow &row : BAND_ROWS) {
         startRouter(0);
         caseRow(row.name);
         storeSetInt(MIB_WLAN_BAND_SELECT, row.stored);

@@ -79,6 +79,14 @@ inline std::string testName(const char *description)
     return name;
 }
 
+// Failure output names a row of a case table instead of dumping its bytes; in the row type's own
+// namespace, where GoogleTest looks for it.
+#define PRINTED_BY_ITS_NAME(Row)                                                                   \
+    inline void PrintTo(const Row &row, std::ostream *out)                                         \
+    {                                                                                              \
+        *out << row.name;                                                                          \
+    }
+
 // The parameterised tests' name for a row of a case table: its description as a test name.
 struct RowName {
     template <typename Row> std::string operator()(const testing::TestParamInfo<Row> &info) const

@@ -7,12 +7,12 @@
 
 #include "module/vlancfg.h"
 #include "platform/items.h"
+#include "tests/cases/get_other_config_rows.h"
 #include "tests/doubles/heap_double.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/os_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
-#include "tests/other_config_reply.h"
 #include "tests/unit/json_allocation.h"
 
 namespace
@@ -70,6 +70,32 @@ TEST_F(GetOtherConfigTest, AsksTheStoreAndBothRadiosThenRepliesOnce)
     };
     EXPECT_EQ(doubles::events(), calls);
     EXPECT_EQ(host().getReplies, std::vector<std::string>{expectedReply(2, 1, 0)});
+}
+
+// No radio answers: the band as stored, each interface asked once for its name.
+TEST_F(GetOtherConfigTest, ReportsTheBandWithoutRadios)
+{
+    for (const BandRow &row : BAND_ROWS) {
+        SCOPED_TRACE(row.name);
+        doubles::resetAll();
+        os().wirelessScripted = true;
+        storeSetInt(MIB_WLAN_BAND_SELECT, row.stored);
+        if (row.readFails)
+            doubles::failStoreOp("get MIB_WLAN_BAND_SELECT");
+        EXPECT_EQ(doubles::serveRequest(getOtherConfig, {{"wlanValid[0]", "1"}}), 0);
+        const std::vector<std::string> calls = {
+            row.readFails ? "get MIB_WLAN_BAND_SELECT -> fail" : "get MIB_WLAN_BAND_SELECT",
+            DATAGRAM_SOCKET,
+            "ioctl 0x8b01 wlan0",
+            "close",
+            DATAGRAM_SOCKET,
+            "ioctl 0x8b01 wlan1",
+            "close",
+            "websGetCfgResponse",
+        };
+        EXPECT_EQ(doubles::events(), calls);
+        EXPECT_EQ(host().getReplies, std::vector<std::string>{expectedReply(row.reported, 0, 0)});
+    }
 }
 
 struct FactsCase {

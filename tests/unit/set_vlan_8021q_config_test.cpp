@@ -215,10 +215,7 @@ const ConversationCase CONVERSATION_CASES[] = {
      concat({MODE_READS, FORM_READS, {"set MIB_VLAN_ENABLED 0"}, tail(6)})},
 };
 
-void PrintTo(const ConversationCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+PRINTED_BY_ITS_NAME(ConversationCase)
 
 class SetVlan8021QConversationTest : public SetVlan8021QConfigTest,
                                      public ::testing::WithParamInterface<ConversationCase>
@@ -272,10 +269,7 @@ const RoundTripCase ROUND_TRIP_CASES[] = {
          member(3, 100, "Bridge", 1) + disabled(4, 17) + "]"},
 };
 
-void PrintTo(const RoundTripCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+PRINTED_BY_ITS_NAME(RoundTripCase)
 
 class SetVlan8021QRoundTripTest : public SetVlan8021QConfigTest,
                                   public ::testing::WithParamInterface<RoundTripCase>
@@ -297,8 +291,4 @@ INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QRoundTripTest, ::testing::ValuesIn(R
 
 } // namespace
 
-// Failure output names the row instead of dumping its bytes.
-void PrintTo(const ApplyRow &row, std::ostream *out)
-{
-    *out << row.name;
-}
+PRINTED_BY_ITS_NAME(ApplyRow)

@@ -57,8 +57,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetVlanConfigTest,
 
 } // namespace
 
-// Failure output names the row instead of dumping its bytes.
-void PrintTo(const SwitchRow &row, std::ostream *out)
-{
-    *out << row.name;
-}
+PRINTED_BY_ITS_NAME(SwitchRow)
