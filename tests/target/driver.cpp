@@ -256,6 +256,17 @@ const char *conversation(void)
     return talk.all;
 }
 
+const char *intReadLine(char *line, size_t size, int id, bool failed, int value)
+{
+    const ItemInfo *item = findItem(id);
+    const char *name = item != nullptr ? item->name : "unknown item";
+    if (failed)
+        snprintf(line, size, "get %s -> fail", name);
+    else
+        snprintf(line, size, "get %s -> %d", name, value);
+    return line;
+}
+
 const char *writesAndEnding(void)
 {
     return talk.writes;

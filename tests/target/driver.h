@@ -53,6 +53,9 @@ const HostExchange &exchange(void);
 //   commit 4                        websGetVar vlanEnabled
 //   websGetCfgResponse              websSetCfgResponse 30 reserv     ERR_MSG <message>
 const char *conversation(void);
+// The conversation's line of a read of an integer item: "get NAME -> value", or "get NAME ->
+// fail" when failed; written into line, which it returns.
+const char *intReadLine(char *line, size_t size, int id, bool failed, int value);
 // The same without the reads (store gets and websGetVar): what the request changed and how it
 // ended.
 const char *writesAndEnding(void);

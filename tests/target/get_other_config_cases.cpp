@@ -25,11 +25,9 @@ void reportsTheBandAndNoRadio(void)
         expectInt("replies", exchange().replyCount, 1);
         expectText("reply", exchange().replyText, expected);
         char read[64];
-        if (row.readFails)
-            snprintf(read, sizeof read, "get MIB_WLAN_BAND_SELECT -> fail");
-        else
-            snprintf(read, sizeof read, "get MIB_WLAN_BAND_SELECT -> %d", row.reported);
-        const char *const calls[] = {read, "websGetCfgResponse", nullptr};
+        const char *const calls[] = {
+            intReadLine(read, sizeof read, MIB_WLAN_BAND_SELECT, row.readFails, row.reported),
+            "websGetCfgResponse", nullptr};
         expectLines("calls", conversation(), calls);
     }
 }

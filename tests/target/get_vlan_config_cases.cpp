@@ -1,6 +1,4 @@
 // getVlanConfig: every row of its case table (tests/cases/).
-#include <stdio.h>
-
 #include "tests/cases/get_vlan_config_rows.h"
 #include "tests/target/driver.h"
 
@@ -17,11 +15,9 @@ void repliesWithTheStoredSwitch(void)
             storeFailNext(STORE_GET, MIB_VLAN_ENABLED, 0);
         expectInt("result", callRegisteredHook("getVlanConfig", REPORT_SWITCH_FIELDS), 0);
         char read[64];
-        if (row.readFails)
-            snprintf(read, sizeof read, "get MIB_VLAN_ENABLED -> fail");
-        else
-            snprintf(read, sizeof read, "get MIB_VLAN_ENABLED -> %d", row.stored);
-        const char *const calls[] = {read, "websGetCfgResponse", nullptr};
+        const char *const calls[] = {
+            intReadLine(read, sizeof read, MIB_VLAN_ENABLED, row.readFails, row.stored),
+            "websGetCfgResponse", nullptr};
         expectLines("calls", conversation(), calls);
         expectInt("replies", exchange().replyCount, 1);
         expectText("reply", exchange().replyText, row.reply);
