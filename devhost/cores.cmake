@@ -2,7 +2,10 @@
 # stated once for devhost/ and for the fuzz targets, which also build on their own.
 get_filename_component(VLANCFG_DEVHOST ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
 set(VLANCFG_STORE_CORE_SOURCES ${VLANCFG_DEVHOST}/store/store_core.cpp)
-set(VLANCFG_HOST_CORE_SOURCES ${VLANCFG_DEVHOST}/host/host_core.cpp)
+set(VLANCFG_HOST_CORE_SOURCES
+  ${VLANCFG_DEVHOST}/host/host_core.cpp
+  ${VLANCFG_DEVHOST}/host/host_call_line.cpp
+)
 set(VLANCFG_STORE_UNLOCKED_SOURCES ${VLANCFG_DEVHOST}/store/apmib_unlocked.cpp)
 set(VLANCFG_HOST_UNLOCKED_SOURCES
   ${VLANCFG_DEVHOST}/host/tavolib_unlocked.cpp

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "devhost/host/host_call_line.h"
 #include "module/vlancfg.h"
 #include "tests/cases/setter_rows.h"
 
@@ -125,31 +126,14 @@ void onStoreCall(void *, const StoreCall *call)
 
 void onHostCall(void *, const HostCall *call)
 {
-    char line[512];
-    switch (call->kind) {
-    case HOST_CALL_REGISTER:
-        snprintf(line, sizeof line, "register %s", call->name);
-        break;
-    case HOST_CALL_GET_VAR:
-        snprintf(line, sizeof line, "websGetVar %s", call->name);
-        keepLine(line, false);
+    // run_init_script: only in the restart children, counted through the pipe.
+    if (call->kind == HOST_CALL_RUN_INIT_SCRIPT)
         return;
-    case HOST_CALL_GET_CFG_RESPONSE:
-        snprintf(line, sizeof line, "websGetCfgResponse");
-        break;
-    case HOST_CALL_SET_CFG_RESPONSE:
-        snprintf(line, sizeof line, "websSetCfgResponse %s %s", call->text, call->second);
+    if (call->kind == HOST_CALL_SET_CFG_RESPONSE)
         ++setterReplies;
-        break;
-    case HOST_CALL_ERR_MSG:
-        snprintf(line, sizeof line, "ERR_MSG %s", call->text);
-        break;
-    default: // run_init_script: only in the restart children, counted through the pipe
-        return;
-    }
-    if (!call->handlesOk)
-        strncat(line, " (handles of another request)", sizeof line - strlen(line) - 1);
-    keepLine(line, true);
+    char line[512];
+    hostCallLine(call, line, sizeof line);
+    keepLine(line, call->kind != HOST_CALL_GET_VAR);
 }
 
 // Runs in the restart child, after its 1-second wait.

@@ -46,7 +46,8 @@ void addRecord(const char *hex);
 int callRegisteredHook(const char *hook, const char *const *fields);
 const HostExchange &exchange(void);
 
-// The conversation so far, one line per store or framework call, in order:
+// The conversation so far, one line per store or framework call, in order; the framework's as
+// devhost/host/host_call_line.h writes them:
 //   get MIB_OP_MODE -> 0            get MIB_VLAN_TBL[2] -> 01 64 00 00 07 00 00 00 07 00 00 00
 //   set MIB_VLAN_ENABLED 1          set MIB_VLAN_TBL_ADD 01 02 00 00 10 00 00 00 00 00 00 00
 //   get MIB_VLAN_ENABLED -> fail    set MIB_HW_NAT_PORT_VID 8 9 9 ... (24 VLAN ids)
