@@ -54,7 +54,8 @@ std::string callText(const StoreCall &call)
     return text + " " + std::to_string(written);
 }
 
-// "get MIB_OP_MODE" to the store's operation and item; false for anything else.
+// A failing call as --fail-store names it ("get:MIB_OP_MODE", "set:MIB_VLAN_TBL_ADD", "commit")
+// to the store's operation and item; false for anything else.
 bool parseOp(const std::string &op, int *operation, int *id)
 {
     if (op == "commit") {
@@ -62,10 +63,12 @@ bool parseOp(const std::string &op, int *operation, int *id)
         *id = 0;
         return true;
     }
-    const std::string name = op.substr(op.find(' ') + 1);
-    *operation = op.compare(0, 4, "get ") == 0 ? STORE_GET : STORE_SET;
+    const std::string verb = op.substr(0, 4);
+    if (verb != "get:" && verb != "set:")
+        return false;
+    *operation = verb == "get:" ? STORE_GET : STORE_SET;
     for (const ItemInfo &item : ITEMS)
-        if (name == item.name && (op.compare(0, 4, "get ") == 0 || op.compare(0, 4, "set ") == 0)) {
+        if (op.compare(4, std::string::npos, item.name) == 0) {
             *id = item.id;
             return true;
         }

@@ -39,8 +39,8 @@ std::string hexBytes(const uint8_t *bytes, size_t size);
 // How the log shows a store call.
 std::string storeEventText(const StoreCall &call);
 
-// Makes the next store call that matches op ("get MIB_VLAN_TBL", "set MIB_HW_NAT_LAN_VID",
-// "commit") fail after skip matching calls have succeeded.
+// Makes the next store call that matches op, named as --fail-store names it ("get:MIB_VLAN_TBL",
+// "set:MIB_HW_NAT_LAN_VID", "commit"), fail after skip matching calls have succeeded.
 void failStoreOp(const std::string &op, int skip = 0);
 // Makes the store call with this number (from 1, counted since the reset) fail.
 void failStoreCall(int number);

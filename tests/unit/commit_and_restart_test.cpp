@@ -99,7 +99,7 @@ const TailCase TAIL_CASES[] = {
      0,
      {}},
     {"refused word: no commit, no child, no reply",
-     "set MIB_VLAN_OPMODE",
+     "set:MIB_VLAN_OPMODE",
      4242,
      {"set MIB_VLAN_OPMODE 6 -> fail", "ERR_MSG Set VLAN OPMODE error!"},
      -1,

@@ -81,7 +81,7 @@ TEST_F(GetOtherConfigTest, ReportsTheBandWithoutRadios)
         os().wirelessScripted = true;
         storeSetInt(MIB_WLAN_BAND_SELECT, row.stored);
         if (row.readFails)
-            doubles::failStoreOp("get MIB_WLAN_BAND_SELECT");
+            doubles::failStoreOp("get:MIB_WLAN_BAND_SELECT");
         EXPECT_EQ(doubles::serveRequest(getOtherConfig, {{"wlanValid[0]", "1"}}), 0);
         const std::vector<std::string> calls = {
             row.readFails ? "get MIB_WLAN_BAND_SELECT -> fail" : "get MIB_WLAN_BAND_SELECT",
@@ -121,7 +121,7 @@ TEST_P(FactsTest, ReportsBandAndAnsweringRadios)
     const FactsCase &c = GetParam();
     storeSetInt(MIB_WLAN_BAND_SELECT, c.band);
     if (c.bandUnreadable)
-        doubles::failStoreOp("get MIB_WLAN_BAND_SELECT");
+        doubles::failStoreOp("get:MIB_WLAN_BAND_SELECT");
     os().socketFails = c.socketFails;
     for (const auto &[name, driver] : c.interfaces)
         os().interfaces[name] = driver;

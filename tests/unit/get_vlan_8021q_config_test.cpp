@@ -269,7 +269,7 @@ TEST_F(GetVlan8021QConfigTest, EmptyTableClosesAtOnceAndPrintsTheReply)
         doubles::resetAll();
         given(c.opMode, c.enabled, c.table);
         if (c.countUnreadable)
-            doubles::failStoreOp("get MIB_VLAN_TBL_NUM");
+            doubles::failStoreOp("get:MIB_VLAN_TBL_NUM");
         const Outcome outcome = run();
         const std::string expected = header(c.enabled, c.opMode, 1) + "]";
         EXPECT_EQ(outcome.result, 0);
@@ -302,7 +302,7 @@ TEST_F(GetVlan8021QConfigTest, UnreadableEntryInAnySlotSendsNothing)
         SCOPED_TRACE(testing::Message() << "read " << passing + 1 << " fails");
         doubles::resetAll();
         given(1, 1, {{1, 2, 0, ALL_PORTS, 0}, {1, 3, 0, ALL_PORTS, 0}});
-        doubles::failStoreOp("get MIB_VLAN_TBL", passing);
+        doubles::failStoreOp("get:MIB_VLAN_TBL", passing);
         expectNoReply(run());
         const std::vector<std::string> tableReads =
             doubles::eventsStartingWith({"get MIB_VLAN_TBL["});
@@ -389,7 +389,7 @@ TEST_F(GetVlan8021QConfigTest, SendsNothingWhenTheLongReportCannotGrow)
 TEST_F(GetVlan8021QConfigTest, UnreadableEntryAfterTheReportGrewReleasesIt)
 {
     given(1, 1, everyPortTable(FULL_TABLE));
-    doubles::failStoreOp("get MIB_VLAN_TBL", 17 * FULL_TABLE - 1);
+    doubles::failStoreOp("get:MIB_VLAN_TBL", 17 * FULL_TABLE - 1);
     const Outcome outcome = run();
     expectNoReply(outcome);
     if (doubles::moduleHeapWatchAvailable()) {

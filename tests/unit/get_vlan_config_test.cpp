@@ -35,7 +35,7 @@ TEST_F(GetVlanConfigTest, RepliesWithTheStoredSwitchAsAString)
         doubles::resetAll();
         storeSetInt(MIB_VLAN_ENABLED, row.stored);
         if (row.readFails)
-            doubles::failStoreOp("get MIB_VLAN_ENABLED");
+            doubles::failStoreOp("get:MIB_VLAN_ENABLED");
         EXPECT_EQ(doubles::serveRequest(getVlanConfig, fields), 0);
         const std::vector<std::string> calls = {row.readFails ? "get MIB_VLAN_ENABLED -> fail"
                                                               : "get MIB_VLAN_ENABLED",

@@ -188,14 +188,14 @@ struct UnreadableCase {
 // Port 3 untagged in entry 1 (vid 100) and tagged in entry 2 (vid 200): the first-match rule of
 // mode 2 gives 100, last-entry-wins gives 200.
 const UnreadableCase UNREADABLE_CASES[] = {
-    {"operation mode unreadable: mode 0 rules", "get MIB_OP_MODE", std::nullopt,
+    {"operation mode unreadable: mode 0 rules", "get:MIB_OP_MODE", std::nullopt,
      natPortVidWrite(0, {{3, 200}}), "VLAN_TBL_NUM =2\n"},
-    {"count unreadable: an empty table", "get MIB_VLAN_TBL_NUM", std::nullopt, natPortVidWrite(2),
+    {"count unreadable: an empty table", "get:MIB_VLAN_TBL_NUM", std::nullopt, natPortVidWrite(2),
      "VLAN_TBL_NUM =0\n"},
     {"negative count: an empty table", "", -1, natPortVidWrite(2), "VLAN_TBL_NUM =-1\n"},
     {"a count past the table: the unreadable entries change nothing", "", 5,
      natPortVidWrite(2, {{3, 100}}), "VLAN_TBL_NUM =5\n"},
-    {"refused write goes unnoticed", "set MIB_HW_NAT_PORT_VID", std::nullopt,
+    {"refused write goes unnoticed", "set:MIB_HW_NAT_PORT_VID", std::nullopt,
      natPortVidWrite(2, {{3, 100}}) + " -> fail", "VLAN_TBL_NUM =2\n"},
 };
 
@@ -263,7 +263,7 @@ TEST(NatPortVidFailedReadTest, AScanJudgesWhatTheFailedReadLeftInTheBuffer)
         doubles::resetAll();
         storeSetInt(MIB_OP_MODE, c.opMode);
         doubles::setTable(c.table);
-        doubles::failStoreOp("get MIB_VLAN_TBL", c.readsBefore);
+        doubles::failStoreOp("get:MIB_VLAN_TBL", c.readsBefore);
         updateNatPortVid();
 
         // The failure fired where the case says: entry 1, after readsBefore reads.

@@ -90,7 +90,7 @@ TEST_F(StoreAccessTest, FailedTableReadLeavesTheRequestInTheBuffer)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.inject)
-            doubles::failStoreOp("get MIB_VLAN_TBL");
+            doubles::failStoreOp("get:MIB_VLAN_TBL");
         VlanRecord record = recordOf(EARLIER);
         EXPECT_FALSE(readVlanEntry(c.index, &record));
         EXPECT_EQ(hex(record), c.left);
@@ -121,10 +121,10 @@ TEST_F(StoreAccessTest, DeleteAllThenAppendsNumberTheEntriesInOrder)
 
 TEST_F(StoreAccessTest, RefusedTableWritesReportFailure)
 {
-    doubles::failStoreOp("set MIB_VLAN_TBL_ADD");
+    doubles::failStoreOp("set:MIB_VLAN_TBL_ADD");
     EXPECT_FALSE(appendVlanEntry({1, 2, 0, 0x10, 0}));
     EXPECT_EQ(doubles::table().size(), 3u);
-    doubles::failStoreOp("set MIB_VLAN_TBL_DELALL");
+    doubles::failStoreOp("set:MIB_VLAN_TBL_DELALL");
     EXPECT_FALSE(deleteAllVlanEntries());
     EXPECT_EQ(doubles::table().size(), 3u);
 }

@@ -42,32 +42,32 @@ struct FailurePromise {
 };
 
 const FailurePromise PROMISES[] = {
-    {setVlan8021Q_Config, "set MIB_HW_NAT_LAN_VID", 0, TESTED, "Set hw nat lan vid error!", 0},
-    {setVlan8021Q_Config, "set MIB_VLAN_OPMODE", 0, TESTED, "Set VLAN OPMODE error!", 0},
+    {setVlan8021Q_Config, "set:MIB_HW_NAT_LAN_VID", 0, TESTED, "Set hw nat lan vid error!", 0},
+    {setVlan8021Q_Config, "set:MIB_VLAN_OPMODE", 0, TESTED, "Set VLAN OPMODE error!", 0},
     // The handler's own mode, then the WAN port rule's and the refresh's: unreadable is mode 0.
-    {setVlan8021Q_Config, "get MIB_OP_MODE", 0, DEFAULT_READ, nullptr, 0},
-    {setVlan8021Q_Config, "get MIB_VLAN_TBL_NUM", 0, DEFAULT_READ, nullptr, 0},
+    {setVlan8021Q_Config, "get:MIB_OP_MODE", 0, DEFAULT_READ, nullptr, 0},
+    {setVlan8021Q_Config, "get:MIB_VLAN_TBL_NUM", 0, DEFAULT_READ, nullptr, 0},
 
-    {setVlanConfig, "get MIB_OP_MODE", 1, TESTED, "Get operation mode error!", 0},
-    {setVlanConfig, "get MIB_VLAN_ENABLED", 1, TESTED, "Get VLAN enable error!", 0},
-    {setVlanConfig, "set MIB_VLAN_ENABLED", 1, TESTED, "Set VLAN enable error!", 0},
-    {setVlanConfig, "get MIB_VLAN_TBL_NUM", 1, TESTED, "Get VLAN table entry number error!", 0},
-    {setVlanConfig, "set MIB_VLAN_TBL_DELALL", 1, TESTED, "Delete all table error!", 0},
-    {setVlanConfig, "set MIB_VLAN_TBL_ADD", 1, TESTED, "Add VLAN table entry error!", 0},
-    {setVlanConfig, "set MIB_VLAN_OPMODE", 1, TESTED, "Set VLAN OPMODE error!", 0},
+    {setVlanConfig, "get:MIB_OP_MODE", 1, TESTED, "Get operation mode error!", 0},
+    {setVlanConfig, "get:MIB_VLAN_ENABLED", 1, TESTED, "Get VLAN enable error!", 0},
+    {setVlanConfig, "set:MIB_VLAN_ENABLED", 1, TESTED, "Set VLAN enable error!", 0},
+    {setVlanConfig, "get:MIB_VLAN_TBL_NUM", 1, TESTED, "Get VLAN table entry number error!", 0},
+    {setVlanConfig, "set:MIB_VLAN_TBL_DELALL", 1, TESTED, "Delete all table error!", 0},
+    {setVlanConfig, "set:MIB_VLAN_TBL_ADD", 1, TESTED, "Add VLAN table entry error!", 0},
+    {setVlanConfig, "set:MIB_VLAN_OPMODE", 1, TESTED, "Set VLAN OPMODE error!", 0},
     // The refresh's reads.
-    {setVlanConfig, "get MIB_OP_MODE", 2, DEFAULT_READ, nullptr, 0},
-    {setVlanConfig, "get MIB_OP_MODE", 3, DEFAULT_READ, nullptr, 0},
-    {setVlanConfig, "get MIB_VLAN_TBL_NUM", 2, DEFAULT_READ, nullptr, 0},
+    {setVlanConfig, "get:MIB_OP_MODE", 2, DEFAULT_READ, nullptr, 0},
+    {setVlanConfig, "get:MIB_OP_MODE", 3, DEFAULT_READ, nullptr, 0},
+    {setVlanConfig, "get:MIB_VLAN_TBL_NUM", 2, DEFAULT_READ, nullptr, 0},
 
-    {getVlan8021Q_Config, "get MIB_VLAN_TBL", 0, TESTED, nullptr, 0},
-    {getVlan8021Q_Config, "get MIB_OP_MODE", 1, DEFAULT_READ, nullptr, -1},
-    {getVlan8021Q_Config, "get MIB_OP_MODE", 2, DEFAULT_READ, nullptr, 0}, // the WAN port rule
-    {getVlan8021Q_Config, "get MIB_VLAN_ENABLED", 1, DEFAULT_READ, nullptr, 0},
-    {getVlan8021Q_Config, "get MIB_VLAN_TBL_NUM", 1, DEFAULT_READ, nullptr, 0},
+    {getVlan8021Q_Config, "get:MIB_VLAN_TBL", 0, TESTED, nullptr, 0},
+    {getVlan8021Q_Config, "get:MIB_OP_MODE", 1, DEFAULT_READ, nullptr, -1},
+    {getVlan8021Q_Config, "get:MIB_OP_MODE", 2, DEFAULT_READ, nullptr, 0}, // the WAN port rule
+    {getVlan8021Q_Config, "get:MIB_VLAN_ENABLED", 1, DEFAULT_READ, nullptr, 0},
+    {getVlan8021Q_Config, "get:MIB_VLAN_TBL_NUM", 1, DEFAULT_READ, nullptr, 0},
 
-    {getVlanConfig, "get MIB_VLAN_ENABLED", 1, DEFAULT_READ, nullptr, 0},
-    {getOtherConfig, "get MIB_WLAN_BAND_SELECT", 1, DEFAULT_READ, nullptr, 0},
+    {getVlanConfig, "get:MIB_VLAN_ENABLED", 1, DEFAULT_READ, nullptr, 0},
+    {getOtherConfig, "get:MIB_WLAN_BAND_SELECT", 1, DEFAULT_READ, nullptr, 0},
 };
 
 bool isSetter(HookHandler handler)
@@ -148,14 +148,14 @@ bool isStoreEvent(const std::string &event)
            event.compare(0, 6, "commit") == 0;
 }
 
-// "get MIB_VLAN_TBL[3]" -> "get MIB_VLAN_TBL", "set MIB_VLAN_ENABLED 1" -> "set MIB_VLAN_ENABLED",
-// "commit 4" -> "commit".
+// The call as a failing call is named: "get MIB_VLAN_TBL[3]" -> "get:MIB_VLAN_TBL",
+// "set MIB_VLAN_ENABLED 1" -> "set:MIB_VLAN_ENABLED", "commit 4" -> "commit".
 std::string opOf(const std::string &event)
 {
     if (event.compare(0, 6, "commit") == 0)
         return "commit";
     size_t end = event.find_first_of(" [", 4);
-    return event.substr(0, end);
+    return event.substr(0, 3) + ":" + event.substr(4, end - 4);
 }
 
 // Positions of the store calls in a run's events: call n (from 1) is at calls[n - 1].

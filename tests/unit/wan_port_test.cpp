@@ -27,7 +27,7 @@ TEST(WanPortTest, MaskFollowsTheOperationMode)
         doubles::resetAll();
         storeSetInt(MIB_OP_MODE, c.opMode);
         if (c.readFails)
-            doubles::failStoreOp("get MIB_OP_MODE");
+            doubles::failStoreOp("get:MIB_OP_MODE");
         EXPECT_EQ(getWanPortMask(), c.mask);
         EXPECT_EQ(
             doubles::events(),
