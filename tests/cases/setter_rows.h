@@ -12,15 +12,28 @@
 // The commit tail: the operation mode with bit value 4 written, the commit, the reply. The
 // restart child's fork between the commit and the reply is the unit runners' to add: the target
 // driver forks for real and checks the children itself.
-#define TAIL(word) "set MIB_VLAN_OPMODE " #word, "commit 4", "websSetCfgResponse 30 reserv"
+#define TAIL(word)                                                                                 \
+    "set MIB_VLAN_OPMODE (3412) " #word " -> ok", "commit 4 -> ok", "websSetCfgResponse 30 reserv"
+
+// The store writes as a call log shows them (devhost/store/store_call_line.h): an append that
+// became entry n, an append the store refused, the 24 NAT port VLAN ids (the list's numbers
+// separated by blanks).
+#define ADDED(n, rule, vid, members, tagged)                                                       \
+    "set MIB_VLAN_TBL_ADD (68952) {forwardRule " #rule ", vid " #vid ", membermask " #members      \
+    ", taggedmask " #tagged "} -> ok, entry " #n
+#define ADD_REFUSED(rule, vid, members, tagged)                                                    \
+    "set MIB_VLAN_TBL_ADD (68952) {forwardRule " #rule ", vid " #vid ", membermask " #members      \
+    ", taggedmask " #tagged "} -> fail: injected fault"
+#define NAT_PORT_VIDS(list) "set MIB_HW_NAT_PORT_VID (3411) [" #list "] -> ok"
 
 // The NAT port VLAN ids of a table with nothing on any port: the WAN slot 0 at 8, the 16 other
 // ports at 9, slots 17 to 23 at 0.
-#define NAT_PORT_VIDS_DEFAULT                                                                      \
-    "set MIB_HW_NAT_PORT_VID 8 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0"
+#define NAT_PORT_VIDS_DEFAULT NAT_PORT_VIDS(8 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0)
 
-// The entry that switching VLAN support on seeds: bridge, vid 2, port position 4, untagged.
+// The entry that switching VLAN support on seeds: bridge, vid 2, port position 4, untagged; as
+// the table holds it and as a call log shows it.
 #define DEFAULT_ENTRY "01 02 00 00 10 00 00 00 00 00 00 00"
+#define DEFAULT_ENTRY_SHOWN "{forwardRule 1, vid 2, membermask 0x10, taggedmask 0x0}"
 
 // One store call made to fail once, after skip matching calls have passed.
 struct StoreFault {

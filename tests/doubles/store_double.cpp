@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "devhost/store/store_call_line.h"
+
 #include "tests/doubles/trace.h"
 
 namespace doubles
@@ -16,42 +18,6 @@ namespace
 void keepInLog(void *, const StoreCall *call)
 {
     recordStoreCall(*call);
-}
-
-std::string itemName(int id)
-{
-    const ItemInfo *item = findItem(id);
-    return item != nullptr ? item->name : "item " + std::to_string(id);
-}
-
-// What the call did, before the outcome: the item, the entry asked for, the value written.
-std::string callText(const StoreCall &call)
-{
-    if (call.operation == STORE_COMMIT)
-        return "commit " + std::to_string(call.id);
-    const bool get = call.operation == STORE_GET;
-    const std::string text = (get ? "get " : "set ") + itemName(call.id);
-    if (call.outcome == STORE_UNKNOWN_ITEM || call.outcome == STORE_NOT_READABLE ||
-        call.outcome == STORE_NOT_WRITABLE || call.outcome == STORE_NO_BUFFER)
-        return text + (get ? " (not readable)" : " (not writable)");
-    if (get)
-        return call.id == MIB_VLAN_TBL ? text + "[" + std::to_string(call.entry) + "]" : text;
-    const ItemInfo *item = findItem(call.id);
-    if (call.id == MIB_VLAN_TBL_DELALL) // the store ignores the record's content
-        return text;
-    if (item->kind == ITEM_VLAN_ENTRY)
-        return text + " " + hexBytes(call.request, VLAN_ENTRY_SIZE);
-    if (item->kind == ITEM_NAT_PORT_VID) {
-        uint16_t slots[NAT_PORT_VID_SLOTS];
-        memcpy(slots, call.request, NAT_PORT_VID_SIZE);
-        std::string shown = text;
-        for (uint16_t slot : slots)
-            shown += " " + std::to_string(slot);
-        return shown;
-    }
-    int written;
-    memcpy(&written, call.request, INT_ITEM_SIZE);
-    return text + " " + std::to_string(written);
 }
 
 // A failing call as --fail-store names it ("get:MIB_OP_MODE", "set:MIB_VLAN_TBL_ADD", "commit")
@@ -156,9 +122,24 @@ std::string hexBytes(const uint8_t *bytes, size_t size)
     return text;
 }
 
+std::string recordShown(const VlanEntry &entry)
+{
+    char text[128];
+    snprintf(text, sizeof text, "{forwardRule %u, vid %u, membermask 0x%x, taggedmask 0x%x}",
+             entry.forwardRule, entry.vid, entry.membermask, entry.taggedmask);
+    return text;
+}
+
+std::string tableReadEvent(int n, const VlanEntry &entry)
+{
+    return "get MIB_VLAN_TBL (36183) entry " + std::to_string(n) + " -> " + recordShown(entry);
+}
+
 std::string storeEventText(const StoreCall &call)
 {
-    return call.result != 0 ? callText(call) : callText(call) + " -> fail";
+    char line[512];
+    storeCallLine(&call, nullptr, line, sizeof line);
+    return line;
 }
 
 void failStoreOp(const std::string &op, int skip)

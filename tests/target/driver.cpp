@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "devhost/host/host_call_line.h"
+#include "devhost/store/store_call_line.h"
 #include "module/vlancfg.h"
 #include "tests/cases/setter_rows.h"
 
@@ -67,61 +68,11 @@ void appendHex(char *line, size_t size, const uint8_t *bytes, int count)
     }
 }
 
-// The value bytes of a call as the line shows them: an integer in the machine's order, a
-// record byte by byte, the NAT list as 24 numbers in the machine's order.
-void appendValue(char *line, size_t size, int id, const uint8_t *bytes)
-{
-    const ItemInfo *item = findItem(id);
-    size_t used = strlen(line);
-    if (item == nullptr)
-        return;
-    if (item->kind == ITEM_INT) {
-        int32_t value;
-        memcpy(&value, bytes, sizeof value);
-        snprintf(line + used, size - used, "%d", static_cast<int>(value));
-    } else if (item->kind == ITEM_VLAN_ENTRY) {
-        appendHex(line, size, bytes, VLAN_ENTRY_SIZE);
-    } else {
-        for (int slot = 0; slot < NAT_PORT_VID_SLOTS; ++slot) {
-            uint16_t vid;
-            memcpy(&vid, bytes + 2 * slot, sizeof vid);
-            used = strlen(line);
-            snprintf(line + used, size - used, slot == 0 ? "%u" : " %u", vid);
-        }
-    }
-}
-
 void onStoreCall(void *, const StoreCall *call)
 {
     char line[512];
-    const ItemInfo *item = findItem(call->id);
-    const char *name = item != nullptr ? item->name : "unknown item";
-    if (call->operation == STORE_COMMIT) {
-        snprintf(line, sizeof line, "commit %d%s", call->id, call->result ? "" : " -> fail");
-        keepLine(line, true);
-        return;
-    }
-    if (call->operation == STORE_GET) {
-        if (call->id == MIB_VLAN_TBL)
-            snprintf(line, sizeof line, "get %s[%d] -> ", name, call->entry);
-        else
-            snprintf(line, sizeof line, "get %s -> ", name);
-        if (call->result)
-            appendValue(line, sizeof line, call->id, call->value);
-        else
-            strncat(line, "fail", sizeof line - strlen(line) - 1);
-        keepLine(line, false);
-        return;
-    }
-    snprintf(line, sizeof line, "set %s", name);
-    // Delete-all takes a buffer whose content the store does not use.
-    if (call->id != MIB_VLAN_TBL_DELALL) {
-        strncat(line, " ", sizeof line - strlen(line) - 1);
-        appendValue(line, sizeof line, call->id, call->request);
-    }
-    if (!call->result)
-        strncat(line, " -> fail", sizeof line - strlen(line) - 1);
-    keepLine(line, true);
+    storeCallLine(call, nullptr, line, sizeof line);
+    keepLine(line, call->operation != STORE_GET);
 }
 
 void onHostCall(void *, const HostCall *call)
@@ -242,12 +193,14 @@ const char *conversation(void)
 
 const char *intReadLine(char *line, size_t size, int id, bool failed, int value)
 {
-    const ItemInfo *item = findItem(id);
-    const char *name = item != nullptr ? item->name : "unknown item";
-    if (failed)
-        snprintf(line, size, "get %s -> fail", name);
-    else
-        snprintf(line, size, "get %s -> %d", name, value);
+    StoreCall call = {};
+    call.operation = STORE_GET;
+    call.id = id;
+    call.result = failed ? 0 : 1;
+    call.outcome = failed ? STORE_INJECTED_FAULT : STORE_DONE;
+    call.size = INT_ITEM_SIZE;
+    memcpy(call.value, &value, INT_ITEM_SIZE);
+    storeCallLine(&call, nullptr, line, size);
     return line;
 }
 

@@ -26,11 +26,12 @@ void reportsTheSeededEntry(void)
     expectInt("replies", exchange().replyCount, 1);
     expectText("reply", exchange().replyText, expected.text);
 
-    const char *calls[32] = {"get MIB_OP_MODE -> 0", "get MIB_VLAN_ENABLED -> 1",
-                             "get MIB_OP_MODE -> 0", "get MIB_VLAN_TBL_NUM -> 1"};
+    const char *calls[32] = {"get MIB_OP_MODE (192) -> 0", "get MIB_VLAN_ENABLED (3413) -> 1",
+                             "get MIB_OP_MODE (192) -> 0", "get MIB_VLAN_TBL_NUM (3414) -> 1"};
     int count = 4;
     for (int slot = 1; slot <= 17; ++slot)
-        calls[count++] = "get MIB_VLAN_TBL[1] -> 01 02 00 00 10 00 00 00 00 00 00 00";
+        calls[count++] = "get MIB_VLAN_TBL (36183) entry 1 -> {forwardRule 1, vid 2, membermask "
+                         "0x10, taggedmask 0x0}";
     calls[count++] = "websGetCfgResponse";
     calls[count] = nullptr;
     expectLines("calls", conversation(), calls);
@@ -95,15 +96,19 @@ void sendsNothingWhenAnEntryCannotBeRead(void)
     expectInt("result", callRegisteredHook("getVlan8021Q_Config", nullptr), -1);
     expectInt("replies", exchange().replyCount, 0);
     expectInt("messages", exchange().messageCount, 0);
-    const char *const calls[] = {"get MIB_OP_MODE -> 0",
-                                 "get MIB_VLAN_ENABLED -> 0",
-                                 "get MIB_OP_MODE -> 0",
-                                 "get MIB_VLAN_TBL_NUM -> 3",
-                                 "get MIB_VLAN_TBL[1] -> 01 64 00 00 05 00 00 00 00 00 00 00",
-                                 "get MIB_VLAN_TBL[1] -> 01 64 00 00 05 00 00 00 00 00 00 00",
-                                 "get MIB_VLAN_TBL[2] -> 01 65 00 00 06 00 00 00 00 00 00 00",
-                                 "get MIB_VLAN_TBL[3] -> fail",
-                                 nullptr};
+    const char *const calls[] = {
+        "get MIB_OP_MODE (192) -> 0",
+        "get MIB_VLAN_ENABLED (3413) -> 0",
+        "get MIB_OP_MODE (192) -> 0",
+        "get MIB_VLAN_TBL_NUM (3414) -> 3",
+        "get MIB_VLAN_TBL (36183) entry 1 -> {forwardRule 1, vid 100, membermask 0x5, taggedmask "
+        "0x0}",
+        "get MIB_VLAN_TBL (36183) entry 1 -> {forwardRule 1, vid 100, membermask 0x5, taggedmask "
+        "0x0}",
+        "get MIB_VLAN_TBL (36183) entry 2 -> {forwardRule 1, vid 101, membermask 0x6, taggedmask "
+        "0x0}",
+        "get MIB_VLAN_TBL (36183) entry 3 -> fail: no entry 3, the table holds 2",
+        nullptr};
     expectLines("calls", conversation(), calls);
 }
 

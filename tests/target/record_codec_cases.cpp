@@ -19,14 +19,15 @@ void writesEveryByteInItsPlace(void)
         "vlan_id_9",   "4660", "Enable_17", "1", "vlan_forward_17", "2", "vlan_tag_17", "1",
         "vlan_id_17",  "4660", nullptr};
     expectInt("result", callRegisteredHook("setVlan8021Q_Config", fields), 0);
-    const char *const writes[] = {
-        "set MIB_VLAN_TBL_DELALL",
-        "set MIB_VLAN_ENABLED 1",
-        "set MIB_HW_NAT_LAN_VID 9",
-        "set MIB_VLAN_TBL_ADD 01 34 12 00 01 01 01 00 01 01 01 00",
-        "set MIB_HW_NAT_PORT_VID 8 9 9 9 9 9 9 9 4660 9 9 9 9 9 9 9 4660 0 0 0 0 0 0 0",
-        TAIL(4),
-        nullptr};
+    const char *const writes[] = {"set MIB_VLAN_TBL_DELALL (265562) -> ok",
+                                  "set MIB_VLAN_ENABLED (3413) 1 -> ok",
+                                  "set MIB_HW_NAT_LAN_VID (3410) 9 -> ok",
+                                  "set MIB_VLAN_TBL_ADD (68952) {forwardRule 1, vid 4660, "
+                                  "membermask 0x10101, taggedmask 0x10101} -> ok, entry 1",
+                                  "set MIB_HW_NAT_PORT_VID (3411) [8 9 9 9 9 9 9 9 4660 9 9 9 9 9 "
+                                  "9 9 4660 0 0 0 0 0 0 0] -> ok",
+                                  TAIL(4),
+                                  nullptr};
     expectLines("writes and ending", writesAndEnding(), writes);
     uint8_t record[VLAN_ENTRY_SIZE];
     const uint8_t expected[VLAN_ENTRY_SIZE] = {1, 0x34, 0x12, 0, 1, 1, 1, 0, 1, 1, 1, 0};

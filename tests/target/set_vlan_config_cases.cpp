@@ -32,10 +32,10 @@ void readsBeforeItWrites(void)
 {
     const char *const fields[] = {"vlanEnabled", "0", nullptr};
     expectInt("result", callRegisteredHook("setVlanConfig", fields), 0);
-    const char *const calls[] = {"get MIB_OP_MODE -> 0",
+    const char *const calls[] = {"get MIB_OP_MODE (192) -> 0",
                                  "websGetVar vlanEnabled",
-                                 "get MIB_VLAN_ENABLED -> 0",
-                                 "set MIB_VLAN_ENABLED 0",
+                                 "get MIB_VLAN_ENABLED (3413) -> 0",
+                                 "set MIB_VLAN_ENABLED (3413) 0 -> ok",
                                  TAIL(4),
                                  nullptr};
     expectLines("calls", conversation(), calls);

@@ -32,7 +32,7 @@ inline std::vector<std::string> writesAndEnding()
 // follow read by read.
 inline std::vector<std::string> eventsWithoutTableReads()
 {
-    const std::string tableRead = "get MIB_VLAN_TBL[";
+    const std::string tableRead = "get MIB_VLAN_TBL (";
     std::vector<std::string> kept;
     for (const std::string &event : doubles::events())
         if (event.compare(0, tableRead.size(), tableRead) != 0)
@@ -41,18 +41,19 @@ inline std::vector<std::string> eventsWithoutTableReads()
 }
 
 // The event of the refresh's write: port slots 0 to 16 at their defaults for opMode (the WAN
-// slot 0 at 8 unless opMode is 1, the others at 9), changed by overrides; slots 17 to 23 at 0.
-inline std::string natPortVidWrite(int opMode, const std::map<int, int> &overrides = {})
+// slot 0 at 8 unless opMode is 1, the others at 9), changed by overrides; slots 17 to 23 at 0; ending: how the store answered.
+inline std::string natPortVidWrite(int opMode, const std::map<int, int> &overrides = {},
+                                   const char *ending = "ok")
 {
-    std::string event = "set MIB_HW_NAT_PORT_VID";
+    std::string event = "set MIB_HW_NAT_PORT_VID (3411) [";
     for (int slot = 0; slot < NAT_PORT_VID_SLOTS; ++slot) {
         int vid = slot >= 17 ? 0 : slot == 0 && opMode != 1 ? 8 : 9;
         auto found = overrides.find(slot);
         if (found != overrides.end())
             vid = found->second;
-        event += " " + std::to_string(vid);
+        event += (slot == 0 ? "" : " ") + std::to_string(vid);
     }
-    return event;
+    return event + "] -> " + ending;
 }
 
 inline doubles::Record record(uint8_t forwardRule, uint16_t vid, uint32_t membermask,

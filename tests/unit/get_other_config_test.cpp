@@ -57,7 +57,7 @@ TEST_F(GetOtherConfigTest, AsksTheStoreAndBothRadiosThenRepliesOnce)
     EXPECT_EQ(doubles::serveRequest(getOtherConfig, {{"wlanValid[0]", "0"}, {"vlanEnabled", "1"}}),
               0);
     const std::vector<std::string> calls = {
-        "get MIB_WLAN_BAND_SELECT",
+        "get MIB_WLAN_BAND_SELECT (1303) -> 2",
         DATAGRAM_SOCKET,
         "ioctl 0x8b01 wlan0",
         "ioctl 0x8b31 wlan0",
@@ -84,7 +84,8 @@ TEST_F(GetOtherConfigTest, ReportsTheBandWithoutRadios)
             doubles::failStoreOp("get:MIB_WLAN_BAND_SELECT");
         EXPECT_EQ(doubles::serveRequest(getOtherConfig, {{"wlanValid[0]", "1"}}), 0);
         const std::vector<std::string> calls = {
-            row.readFails ? "get MIB_WLAN_BAND_SELECT -> fail" : "get MIB_WLAN_BAND_SELECT",
+            row.readFails ? "get MIB_WLAN_BAND_SELECT (1303) -> fail: injected fault"
+                          : "get MIB_WLAN_BAND_SELECT (1303) -> " + std::to_string(row.stored),
             DATAGRAM_SOCKET,
             "ioctl 0x8b01 wlan0",
             "close",

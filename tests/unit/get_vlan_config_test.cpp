@@ -37,9 +37,10 @@ TEST_F(GetVlanConfigTest, RepliesWithTheStoredSwitchAsAString)
         if (row.readFails)
             doubles::failStoreOp("get:MIB_VLAN_ENABLED");
         EXPECT_EQ(doubles::serveRequest(getVlanConfig, fields), 0);
-        const std::vector<std::string> calls = {row.readFails ? "get MIB_VLAN_ENABLED -> fail"
-                                                              : "get MIB_VLAN_ENABLED",
-                                                "websGetCfgResponse"};
+        const std::vector<std::string> calls = {
+            row.readFails ? "get MIB_VLAN_ENABLED (3413) -> fail: injected fault"
+                          : "get MIB_VLAN_ENABLED (3413) -> " + std::to_string(row.stored),
+            "websGetCfgResponse"};
         EXPECT_EQ(doubles::events(), calls);
         EXPECT_EQ(host().getReplies, std::vector<std::string>{row.reply});
     }

@@ -50,21 +50,29 @@ Fields form(std::initializer_list<FormSlot> slots, Fields fields = {{"vlanEnable
     return fields;
 }
 
-std::string add(const std::string &hex)
+// The append of an entry that became entry n of the table.
+std::string add(int n, int forwardRule, int vid, uint32_t mask, uint32_t tagged)
 {
-    return "set MIB_VLAN_TBL_ADD " + hex;
+    char text[160];
+    snprintf(text, sizeof text,
+             "set MIB_VLAN_TBL_ADD (68952) {forwardRule %d, vid %d, membermask 0x%x, taggedmask "
+             "0x%x} -> ok, entry %d",
+             forwardRule, vid, mask, tagged, n);
+    return text;
 }
 
 Events tail(int word)
 {
-    return {"set MIB_VLAN_OPMODE " + std::to_string(word), "commit 4", "fork",
-            "websSetCfgResponse 30 reserv"};
+    return {"set MIB_VLAN_OPMODE (3412) " + std::to_string(word) + " -> ok", "commit 4 -> ok",
+            "fork", "websSetCfgResponse 30 reserv"};
 }
 
 // Delete-all and the switch; in mode 0 the LAN VLAN id preset too.
-const Events REBUILD_MODE_0 = {"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 1",
-                               "set MIB_HW_NAT_LAN_VID 9"};
-const Events REBUILD = {"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 1"};
+const Events REBUILD_MODE_0 = {"set MIB_VLAN_TBL_DELALL (265562) -> ok",
+                               "set MIB_VLAN_ENABLED (3413) 1 -> ok",
+                               "set MIB_HW_NAT_LAN_VID (3410) 9 -> ok"};
+const Events REBUILD = {"set MIB_VLAN_TBL_DELALL (265562) -> ok",
+                        "set MIB_VLAN_ENABLED (3413) 1 -> ok"};
 
 FormSlot taggedBridge(int n, const char *id)
 {
@@ -119,15 +127,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QCaseTest,
                          ::testing::ValuesIn(APPLY_ROWS, APPLY_ROWS + APPLY_ROW_COUNT),
                          apply::RowName());
 
-std::string hexEntry(int forwardRule, int vid, uint32_t mask, uint32_t tagged)
-{
-    char text[64];
-    snprintf(text, sizeof text, "%02x %02x %02x 00 %02x %02x %02x 00 %02x %02x %02x 00",
-             forwardRule, vid & 0xff, vid >> 8 & 0xff, mask & 0xff, mask >> 8 & 0xff,
-             mask >> 16 & 0xff, tagged & 0xff, tagged >> 8 & 0xff, tagged >> 16 & 0xff);
-    return text;
-}
-
 TEST_F(SetVlan8021QConfigTest, SeventeenTaggedVidsGiveSeventeenEntriesInSlotOrder)
 {
     Fields fields = {{"vlanEnabled", "1"}};
@@ -143,7 +142,7 @@ TEST_F(SetVlan8021QConfigTest, SeventeenTaggedVidsGiveSeventeenEntriesInSlotOrde
     std::map<int, int> slots;
     for (int n = 1; n <= 17; ++n) {
         const uint32_t bits = 1u << (n - 1) | 1u; // the slot and, in mode 0, the WAN port
-        expected.push_back(add(hexEntry(1, 200 + n, bits, bits)));
+        expected.push_back(add(n, 1, 200 + n, bits, bits));
         if (n > 1)
             slots[n - 1] = 200 + n;
     }
@@ -168,9 +167,19 @@ Events enableReads(int from, int to)
     return reads;
 }
 
-const Events MODE_READS = {"get MIB_OP_MODE", "get MIB_OP_MODE"};
+// The setter's read of the operation mode and the WAN port rule's.
+Events modeReads(int mode)
+{
+    const std::string read = "get MIB_OP_MODE (192) -> " + std::to_string(mode);
+    return {read, read};
+}
 const Events FORM_READS = fieldReads({"addEffect", "vlanEnabled"});
-const Events REFRESH_READS = {"get MIB_OP_MODE", "get MIB_VLAN_TBL_NUM", "get MIB_OP_MODE"};
+// The refresh's reads but those of the table: the operation mode, the count, the mode again.
+Events refreshReads(int mode, int count)
+{
+    const std::string modeRead = "get MIB_OP_MODE (192) -> " + std::to_string(mode);
+    return {modeRead, "get MIB_VLAN_TBL_NUM (3414) -> " + std::to_string(count), modeRead};
+}
 
 struct ConversationCase {
     const char *name = "";
@@ -181,38 +190,38 @@ struct ConversationCase {
 
 const ConversationCase CONVERSATION_CASES[] = {
     {"no slot on: every Enable, then the refresh", 0, form({}),
-     concat({MODE_READS,
+     concat({modeReads(0),
              FORM_READS,
              REBUILD_MODE_0,
              enableReads(1, 17),
-             REFRESH_READS,
+             refreshReads(0, 0),
              {natPortVidWrite(0)},
              tail(4)})},
     {"a slot on: its four fields, and slot W's tag once more", 0, form({{3, "2", "2", "1", "7"}}),
-     concat({MODE_READS,
+     concat({modeReads(0),
              FORM_READS,
              REBUILD_MODE_0,
              enableReads(1, 3),
              fieldReads({"vlan_forward_3", "vlan_tag_3", "vlan_id_3"}),
              enableReads(4, 17),
              fieldReads({"vlan_tag_1"}),
-             REFRESH_READS,
+             refreshReads(0, 0),
              {natPortVidWrite(0)},
              tail(4)})},
     {"mode 1: the tag of slot 18 is read", 1, form({nat(2, "0", "5")}),
-     concat({MODE_READS,
+     concat({modeReads(1),
              FORM_READS,
              REBUILD,
              enableReads(1, 2),
              fieldReads({"vlan_forward_2", "vlan_tag_2", "vlan_id_2"}),
              enableReads(3, 17),
              fieldReads({"vlan_tag_18"}),
-             {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 02 00 00 00 00 00 00 00")},
-             REFRESH_READS,
+             {"set MIB_HW_NAT_LAN_VID (3410) 0 -> ok", add(1, 0, 0, 0x2, 0x0)},
+             refreshReads(1, 1),
              {natPortVidWrite(1)},
              tail(5)})},
     {"addEffect: no slot field is read", 2, form({nat(2, "0", "5")}, {{"addEffect", "1"}}),
-     concat({MODE_READS, FORM_READS, {"set MIB_VLAN_ENABLED 0"}, tail(6)})},
+     concat({modeReads(2), FORM_READS, {"set MIB_VLAN_ENABLED (3413) 0 -> ok"}, tail(6)})},
 };
 
 PRINTED_BY_ITS_NAME(ConversationCase)
