@@ -20,7 +20,7 @@ template <size_t W>
 constexpr ApplyRow applied(const char *name, int opMode, FieldList fields,
                            const char *const (&writes)[W])
 {
-    return {name, opMode, fields, textList(writes), 0, NO_FAULT, "", {}};
+    return {name, opMode, fields, textList(writes), 0, NO_FAULT, "", {}, {}};
 }
 template <size_t F, size_t W>
 constexpr ApplyRow applied(const char *name, int opMode, const char *const (&fields)[F],
@@ -34,12 +34,21 @@ template <size_t F, size_t W>
 constexpr ApplyRow refused(const char *name, int opMode, StoreFault fault,
                            const char *const (&fields)[F], const char *const (&writes)[W])
 {
-    return {name, opMode, fieldList(fields), textList(writes), -1, fault, "", {}};
+    return {name, opMode, fieldList(fields), textList(writes), -1, fault, "", {}, {}};
 }
 
 } // namespace
 
 const ApplyRow APPLY_ROWS[] = {
+    // The record is little-endian with its 16-bit vid at the odd offset 1 on every router: slots
+    // 9 and 17 (port positions 8 and 16) tagged on vid 0x1234 put every byte of both masks and
+    // of the vid in a different place, the WAN bit added in mode 0.
+    applied("slots 9 and 17 tagged on vid 0x1234: every byte of the record in its place", 0,
+            {"vlanEnabled", "1", TAGGED_BRIDGE(9, "4660"), TAGGED_BRIDGE(17, "4660")},
+            {REBUILD_MODE_0, ADDED(1, 1, 4660, 0x10101, 0x10101),
+             NAT_PORT_VIDS(8 9 9 9 9 9 9 9 4660 9 9 9 9 9 9 9 4660 0 0 0 0 0 0 0), TAIL(4)})
+        .printing("VLAN_TBL_NUM =1\n")
+        .leaving({"01 34 12 00 01 01 01 00 01 01 01 00"}),
     applied("mode 0: tagged slots 2 and 3 on vid 100 give one entry, both masks 7", 0,
             {"vlanEnabled", "1", TAGGED_BRIDGE(2, "100"), TAGGED_BRIDGE(3, "100")},
             {REBUILD_MODE_0, ADDED(1, 1, 100, 0x7, 0x7),

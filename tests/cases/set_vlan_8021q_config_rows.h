@@ -17,6 +17,7 @@ struct ApplyRow {
     StoreFault fault;
     const char *printed; // what the setter prints on stdout
     TextList table;      // the records in the store before the request
+    TextList tableAfter; // the records it holds afterwards, byte by byte; none listed: not compared
 
     // The store refuses fault and the setter goes on.
     constexpr ApplyRow despite(StoreFault refusal) const
@@ -30,6 +31,10 @@ struct ApplyRow {
     template <size_t N> constexpr ApplyRow over(const char *const (&records)[N]) const
     {
         return changed(*this, &ApplyRow::table, textList(records));
+    }
+    template <size_t N> constexpr ApplyRow leaving(const char *const (&records)[N]) const
+    {
+        return changed(*this, &ApplyRow::tableAfter, textList(records));
     }
 };
 

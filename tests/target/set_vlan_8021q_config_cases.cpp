@@ -18,6 +18,8 @@ void runsEveryPath(void)
         expectInt("result", callRegisteredHook("setVlan8021Q_Config", row.fields.texts),
                   row.result);
         expectLines("writes and ending", writesAndEnding(), row.writes.texts);
+        if (row.tableAfter.texts[0] != nullptr)
+            expectRecords("table after", row.tableAfter.texts);
     }
 }
 

@@ -41,7 +41,8 @@ inline std::vector<std::string> eventsWithoutTableReads()
 }
 
 // The event of the refresh's write: port slots 0 to 16 at their defaults for opMode (the WAN
-// slot 0 at 8 unless opMode is 1, the others at 9), changed by overrides; slots 17 to 23 at 0; ending: how the store answered.
+// slot 0 at 8 unless opMode is 1, the others at 9), changed by overrides; slots 17 to 23 at 0.
+// ending: how the store answered.
 inline std::string natPortVidWrite(int opMode, const std::map<int, int> &overrides = {},
                                    const char *ending = "ok")
 {

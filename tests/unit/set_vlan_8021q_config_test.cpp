@@ -121,6 +121,9 @@ TEST_P(SetVlan8021QCaseTest, RebuildsTheTableFromTheForm)
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(apply::writesAndEnding(), apply::withRestartFork(apply::lines(c.writes)));
     EXPECT_EQ(printed, c.printed);
+    if (c.tableAfter.texts[0] != nullptr) {
+        EXPECT_EQ(doubles::table(), apply::records(c.tableAfter));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QCaseTest,
