@@ -82,7 +82,7 @@ void prepare(const Scenario &scenario)
 int call(const Scenario &scenario)
 {
     // The request's fields are already in place: handing them over again costs nothing.
-    return doubles::callHook(scenario.hook, requestFields);
+    return doubles::serveRequest(scenario.hook, requestFields);
 }
 
 void forget()

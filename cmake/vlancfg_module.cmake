@@ -2,23 +2,30 @@
 # module itself, its shipped copy, the fuzz targets and the unit tests' copy of its internal steps.
 get_filename_component(VLANCFG_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
-set(VLANCFG_MODULE_SOURCES
-  module/module_init.cpp
-  platform/format_text.cpp
-  platform/json_reply.cpp
+# The steps the unit tests also call directly: hidden in libvlancfg.so, so built once more into
+# the test binary.
+set(VLANCFG_INTERNAL_STEP_SOURCES
+  vlan/format_text.cpp
   platform/store_access.cpp
   platform/wan_port.cpp
+  vlan/nat_port_vid.cpp
+  vlan/commit_and_restart.cpp
+)
+list(TRANSFORM VLANCFG_INTERNAL_STEP_SOURCES PREPEND ${VLANCFG_ROOT}/)
+
+set(VLANCFG_MODULE_SOURCES
+  module/module_init.cpp
+  platform/json_reply.cpp
   vlan/get_vlan_config.cpp
   vlan/get_vlan_8021q_config.cpp
   vlan/report_text.cpp
   info/get_other_config.cpp
   info/wl_sta_num.cpp
-  vlan/nat_port_vid.cpp
-  vlan/commit_and_restart.cpp
   vlan/set_vlan_config.cpp
   vlan/set_vlan_8021q_config.cpp
 )
 list(TRANSFORM VLANCFG_MODULE_SOURCES PREPEND ${VLANCFG_ROOT}/)
+list(APPEND VLANCFG_MODULE_SOURCES ${VLANCFG_INTERNAL_STEP_SOURCES})
 
 # The module's exports, one name a line between "global:" and "local:".
 set(VLANCFG_EXPORTS_MAP ${VLANCFG_ROOT}/module/exports.map)

@@ -34,7 +34,7 @@ constexpr size_t OP_MODE_COUNT = sizeof OP_MODES / sizeof OP_MODES[0];
 struct Records {
     std::vector<StoreCall> writes;
     int refusedTableReads = 0;
-    int commits = 0;
+    int commitsTried = 0;
 };
 
 Records records;
@@ -45,7 +45,7 @@ void observeStoreCall(void *, const StoreCall *call)
     if (call->operation == STORE_SET)
         records.writes.push_back(*call);
     else if (call->operation == STORE_COMMIT)
-        ++records.commits;
+        ++records.commitsTried;
     else if (call->id == MIB_VLAN_TBL && call->result == 0)
         ++records.refusedTableReads;
 }
@@ -114,7 +114,7 @@ void restartRecords()
     storeClearLog();
     records.writes.clear();
     records.refusedTableReads = 0;
-    records.commits = 0;
+    records.commitsTried = 0;
 }
 
 int chooseOpMode(FuzzInput &in)
@@ -198,9 +198,9 @@ int refusedTableReads()
     return records.refusedTableReads;
 }
 
-int commits()
+int commitsTried()
 {
-    return records.commits;
+    return records.commitsTried;
 }
 
 int forks()
@@ -232,11 +232,11 @@ void checkSetterEnding(int result, bool (*expectedMessage)(const char *message))
         FUZZ_CHECK(strcmp(answered.setFirst, "30") == 0 &&
                    strcmp(answered.setSecond, "reserv") == 0);
         FUZZ_CHECK(answered.messageCount == 0);
-        FUZZ_CHECK(commits() == 1 && forks() == 1);
+        FUZZ_CHECK(commitsTried() == 1 && forks() == 1);
     } else {
         FUZZ_CHECK(answered.replyCount == 0);
         FUZZ_CHECK(answered.messageCount == 1 && expectedMessage(answered.messages[0]));
-        FUZZ_CHECK(commits() == 0 && forks() == 0);
+        FUZZ_CHECK(commitsTried() == 0 && forks() == 0);
     }
 }
 

@@ -67,7 +67,7 @@ std::vector<VlanEntry> appendedEntries();
 std::vector<std::vector<uint16_t>> natPortVidWrites();
 // Table reads the store refused, and commits tried.
 int refusedTableReads();
-int commits();
+int commitsTried();
 // Restart children the module asked for (fork is played as the parent; no child starts).
 int forks();
 

@@ -56,7 +56,7 @@ void checkReport(int result)
     } else {
         FUZZ_CHECK(answered.replyCount == 0);
     }
-    FUZZ_CHECK(fuzz::storeWrites().empty() && fuzz::commits() == 0);
+    FUZZ_CHECK(fuzz::storeWrites().empty() && fuzz::commitsTried() == 0);
 }
 
 void checkRefresh()

@@ -1,11 +1,11 @@
 #include <stdint.h>
 
 #include "module/vlancfg.h"
-#include "platform/format_text.h"
 #include "platform/items.h"
 #include "platform/json_reply.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
+#include "vlan/format_text.h"
 
 namespace
 {

@@ -3,11 +3,11 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include "platform/format_text.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/op_modes.h"
 #include "platform/store_access.h"
+#include "vlan/format_text.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 #include <stdint.h>
 
 #include "module/vlancfg.h"
-#include "platform/format_text.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/nat_defaults.h"
 #include "platform/op_modes.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
+#include "vlan/format_text.h"
 #include "vlan/report_text.h"
 
 namespace

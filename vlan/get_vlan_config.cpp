@@ -1,8 +1,8 @@
 #include "module/vlancfg.h"
-#include "platform/format_text.h"
 #include "platform/items.h"
 #include "platform/json_reply.h"
 #include "platform/store_access.h"
+#include "vlan/format_text.h"
 
 int getVlanConfig(void *conn, void *, void *replyTo)
 {

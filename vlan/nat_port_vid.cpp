@@ -1,11 +1,11 @@
 #include "vlan/nat_port_vid.h"
 
-#include "platform/format_text.h"
 #include "platform/items.h"
 #include "platform/nat_defaults.h"
 #include "platform/op_modes.h"
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
+#include "vlan/format_text.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/format_text.h"
+#include "vlan/format_text.h"
 
 void startReportText(ReportText *report, char *buffer, size_t size)
 {

@@ -2,7 +2,6 @@
 #include <stdlib.h>
 
 #include "module/vlancfg.h"
-#include "platform/format_text.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/nat_defaults.h"
@@ -10,6 +9,7 @@
 #include "platform/store_access.h"
 #include "platform/wan_port.h"
 #include "vlan/commit_and_restart.h"
+#include "vlan/format_text.h"
 #include "vlan/nat_port_vid.h"
 
 namespace

@@ -1,7 +1,5 @@
-// How the store's trace shows a call and the values the module reads and writes.
+// The store's trace lines, as the host's --trace writes them (store_call_line.h).
 #pragma once
-
-#include <stdint.h>
 
 #include <string>
 
@@ -9,11 +7,6 @@
 
 namespace devhost
 {
-
-// "{forwardRule 1, vid 2, membermask 0x10, taggedmask 0x0}", and the reserved byte when not 0.
-std::string recordText(const uint8_t record[VLAN_ENTRY_SIZE]);
-// "[8 9 9 ... 0]": the 24 slots.
-std::string natPortVidsText(const uint16_t vids[NAT_PORT_VID_SLOTS]);
 
 // One trace line: "get MIB_OP_MODE (192) -> 0", "set MIB_VLAN_TBL_ADD (68952) {...} -> ok, entry
 // 1", "commit 4 -> ok, <commitNote>" or "... -> fail: <why>"; a commit that could not be saved

@@ -15,7 +15,7 @@
 #include <httplib.h>
 
 #include "devhost/tests/host_process.h"
-#include "tests/unit/report_pieces.h"
+#include "devhost/tests/report_pieces.h"
 
 namespace e2e
 {

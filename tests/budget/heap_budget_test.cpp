@@ -99,7 +99,7 @@ class HeapBudgetTest : public ::testing::Test
     {
         testing::internal::CaptureStdout();
         doubles::watchModuleHeap();
-        const int result = doubles::callHook(hook, fields);
+        const int result = doubles::serveRequest(hook, fields);
         doubles::stopWatchingModuleHeap();
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(result, 0);

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <time.h>
 
+#include "devhost/host/host_call_line.h"
 #include "devhost/host/host_core.h"
 #include "platform/wan_port.h"
 #include "tests/doubles/trace.h"
@@ -23,36 +24,20 @@ HostState &state()
     return hostState;
 }
 
-std::string handleNote(const HostCall &call)
-{
-    return call.handlesOk != 0 ? "" : " (wrong handles)";
-}
-
 void keepInLog(void *, const HostCall *call)
 {
+    char line[512];
+    hostCallLine(call, line, sizeof line);
+    record(line);
     switch (call->kind) {
-    case HOST_CALL_REGISTER:
-        record(std::string("tavo_hook_register ") + call->name);
-        break;
-    case HOST_CALL_GET_VAR:
-        record(std::string("websGetVar ") + call->name + handleNote(*call));
-        break;
     case HOST_CALL_GET_CFG_RESPONSE:
-        record("websGetCfgResponse" + handleNote(*call));
         state().getReplies.emplace_back(call->text);
         break;
-    case HOST_CALL_SET_CFG_RESPONSE: {
-        std::string reply = std::string(call->text) + " " + call->second;
-        record("websSetCfgResponse " + reply + handleNote(*call));
-        state().setReplies.push_back(reply);
+    case HOST_CALL_SET_CFG_RESPONSE:
+        state().setReplies.push_back(std::string(call->text) + " " + call->second);
         break;
-    }
     case HOST_CALL_ERR_MSG:
-        record(std::string("ERR_MSG ") + call->text);
         state().messages.emplace_back(call->text);
-        break;
-    case HOST_CALL_RUN_INIT_SCRIPT:
-        record(std::string("run_init_script ") + call->text);
         break;
     }
 }
@@ -92,7 +77,7 @@ void resetHost()
     hostServe(&served);
 }
 
-std::vector<std::pair<std::string, HookHandler>> registeredHooks()
+std::vector<std::pair<std::string, HookHandler>> registrations()
 {
     std::vector<std::pair<std::string, HookHandler>> hooks;
     for (int i = 0; i < hostHookCount(); ++i)
@@ -124,7 +109,7 @@ std::map<std::string, std::string> fullestApplyForm()
     return fields;
 }
 
-int callHook(HookHandler handler, const std::map<std::string, std::string> &fields)
+int serveRequest(HookHandler handler, const std::map<std::string, std::string> &fields)
 {
     // The map keeps its strings in place, so the texts stay valid for the whole handler call.
     std::vector<HostField> request;

@@ -32,7 +32,7 @@ HostState &host();
 void resetHost();
 
 // The registrations, in order.
-std::vector<std::pair<std::string, HookHandler>> registeredHooks();
+std::vector<std::pair<std::string, HookHandler>> registrations();
 void refuseRegistrations();
 int runInitScriptCalls();
 
@@ -41,9 +41,9 @@ int runInitScriptCalls();
 std::map<std::string, std::string> fullestApplyForm();
 
 // Calls handler as the host would for a request carrying fields.
-int callHook(HookHandler handler, const std::map<std::string, std::string> &fields = {});
+int serveRequest(HookHandler handler, const std::map<std::string, std::string> &fields = {});
 
-// The handles callHook passes, for calling a handler's internal steps as a hook would.
+// The handles serveRequest passes, for calling a handler's internal steps as a hook would.
 void *hookConn();
 void *hookReplyTo();
 

@@ -56,8 +56,9 @@ int scriptedIoctl(unsigned long request, struct iwreq *iwr)
         snprintf(iwr->u.name, IFNAMSIZ, "IEEE 802.11bgn");
         return 0;
     }
+    // The driver reads the flags too: leftovers of the name request in them are refused.
     if (request == SIOCGIWSTANUM && found->second.answersCount && iwr->u.data.pointer != nullptr &&
-        iwr->u.data.length == 2) {
+        iwr->u.data.length == 2 && iwr->u.data.flags == 0) {
         memcpy(iwr->u.data.pointer, &found->second.stations, 2);
         return 0;
     }

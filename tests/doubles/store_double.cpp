@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "devhost/store/store_call_line.h"
+
 #include "tests/doubles/trace.h"
 
 namespace doubles
@@ -18,43 +20,8 @@ void keepInLog(void *, const StoreCall *call)
     recordStoreCall(*call);
 }
 
-std::string itemName(int id)
-{
-    const ItemInfo *item = findItem(id);
-    return item != nullptr ? item->name : "item " + std::to_string(id);
-}
-
-// What the call did, before the outcome: the item, the entry asked for, the value written.
-std::string callText(const StoreCall &call)
-{
-    if (call.operation == STORE_COMMIT)
-        return "commit " + std::to_string(call.id);
-    const bool get = call.operation == STORE_GET;
-    const std::string text = (get ? "get " : "set ") + itemName(call.id);
-    if (call.outcome == STORE_UNKNOWN_ITEM || call.outcome == STORE_NOT_READABLE ||
-        call.outcome == STORE_NOT_WRITABLE || call.outcome == STORE_NO_BUFFER)
-        return text + (get ? " (not readable)" : " (not writable)");
-    if (get)
-        return call.id == MIB_VLAN_TBL ? text + "[" + std::to_string(call.entry) + "]" : text;
-    const ItemInfo *item = findItem(call.id);
-    if (call.id == MIB_VLAN_TBL_DELALL) // the store ignores the record's content
-        return text;
-    if (item->kind == ITEM_VLAN_ENTRY)
-        return text + " " + hexBytes(call.request, VLAN_ENTRY_SIZE);
-    if (item->kind == ITEM_NAT_PORT_VID) {
-        uint16_t slots[NAT_PORT_VID_SLOTS];
-        memcpy(slots, call.request, NAT_PORT_VID_SIZE);
-        std::string shown = text;
-        for (uint16_t slot : slots)
-            shown += " " + std::to_string(slot);
-        return shown;
-    }
-    int written;
-    memcpy(&written, call.request, INT_ITEM_SIZE);
-    return text + " " + std::to_string(written);
-}
-
-// "get MIB_OP_MODE" to the store's operation and item; false for anything else.
+// A failing call as --fail-store names it ("get:MIB_OP_MODE", "set:MIB_VLAN_TBL_ADD", "commit")
+// to the store's operation and item; false for anything else.
 bool parseOp(const std::string &op, int *operation, int *id)
 {
     if (op == "commit") {
@@ -62,10 +29,12 @@ bool parseOp(const std::string &op, int *operation, int *id)
         *id = 0;
         return true;
     }
-    const std::string name = op.substr(op.find(' ') + 1);
-    *operation = op.compare(0, 4, "get ") == 0 ? STORE_GET : STORE_SET;
+    const std::string verb = op.substr(0, 4);
+    if (verb != "get:" && verb != "set:")
+        return false;
+    *operation = verb == "get:" ? STORE_GET : STORE_SET;
     for (const ItemInfo &item : ITEMS)
-        if (name == item.name && (op.compare(0, 4, "get ") == 0 || op.compare(0, 4, "set ") == 0)) {
+        if (op.compare(4, std::string::npos, item.name) == 0) {
             *id = item.id;
             return true;
         }
@@ -74,7 +43,7 @@ bool parseOp(const std::string &op, int *operation, int *id)
 
 } // namespace
 
-void resetStore()
+void emptyStore()
 {
     storeReset();
     storeSetObserver(keepInLog, nullptr);
@@ -121,7 +90,7 @@ std::vector<Record> tableReadRequests()
     return requests;
 }
 
-std::vector<int> commits()
+std::vector<int> acceptedCommits()
 {
     std::vector<int> types;
     for (const StoreCall &call : storeCalls())
@@ -153,9 +122,24 @@ std::string hexBytes(const uint8_t *bytes, size_t size)
     return text;
 }
 
+std::string recordShown(const VlanEntry &entry)
+{
+    char text[128];
+    snprintf(text, sizeof text, "{forwardRule %u, vid %u, membermask 0x%x, taggedmask 0x%x}",
+             entry.forwardRule, entry.vid, entry.membermask, entry.taggedmask);
+    return text;
+}
+
+std::string tableReadEvent(int n, const VlanEntry &entry)
+{
+    return "get MIB_VLAN_TBL (36183) entry " + std::to_string(n) + " -> " + recordShown(entry);
+}
+
 std::string storeEventText(const StoreCall &call)
 {
-    return call.result != 0 ? callText(call) : callText(call) + " -> fail";
+    char line[512];
+    storeCallLine(&call, nullptr, line, sizeof line);
+    return line;
 }
 
 void failStoreOp(const std::string &op, int skip)

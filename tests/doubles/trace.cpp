@@ -80,7 +80,7 @@ void resetAll()
 {
     clearEvents();
     resetHost();
-    resetStore();
+    emptyStore();
     resetOs();
 }
 

@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "devhost/host/host_call_line.h"
+#include "devhost/store/store_call_line.h"
 #include "module/vlancfg.h"
+#include "tests/cases/setter_rows.h"
 
 namespace
 {
@@ -22,7 +25,8 @@ const DriverGroup *const GROUPS[] = {
 };
 
 constexpr size_t CONVERSATION_LIMIT = 32768;
-constexpr int FIELD_LIMIT = 64;
+// A name and a value each: every field a case table row can hold.
+constexpr int FIELD_LIMIT = FIELD_LIST_LIMIT / 2;
 
 struct Conversation {
     char all[CONVERSATION_LIMIT];
@@ -64,90 +68,23 @@ void appendHex(char *line, size_t size, const uint8_t *bytes, int count)
     }
 }
 
-// The value bytes of a call as the line shows them: an integer in the machine's order, a
-// record byte by byte, the NAT list as 24 numbers in the machine's order.
-void appendValue(char *line, size_t size, int id, const uint8_t *bytes)
-{
-    const ItemInfo *item = findItem(id);
-    size_t used = strlen(line);
-    if (item == nullptr)
-        return;
-    if (item->kind == ITEM_INT) {
-        int32_t value;
-        memcpy(&value, bytes, sizeof value);
-        snprintf(line + used, size - used, "%d", static_cast<int>(value));
-    } else if (item->kind == ITEM_VLAN_ENTRY) {
-        appendHex(line, size, bytes, VLAN_ENTRY_SIZE);
-    } else {
-        for (int slot = 0; slot < NAT_PORT_VID_SLOTS; ++slot) {
-            uint16_t vid;
-            memcpy(&vid, bytes + 2 * slot, sizeof vid);
-            used = strlen(line);
-            snprintf(line + used, size - used, slot == 0 ? "%u" : " %u", vid);
-        }
-    }
-}
-
 void onStoreCall(void *, const StoreCall *call)
 {
     char line[512];
-    const ItemInfo *item = findItem(call->id);
-    const char *name = item != nullptr ? item->name : "unknown item";
-    if (call->operation == STORE_COMMIT) {
-        snprintf(line, sizeof line, "commit %d%s", call->id, call->result ? "" : " -> fail");
-        keepLine(line, true);
-        return;
-    }
-    if (call->operation == STORE_GET) {
-        if (call->id == MIB_VLAN_TBL)
-            snprintf(line, sizeof line, "get %s[%d] -> ", name, call->entry);
-        else
-            snprintf(line, sizeof line, "get %s -> ", name);
-        if (call->result)
-            appendValue(line, sizeof line, call->id, call->value);
-        else
-            strncat(line, "fail", sizeof line - strlen(line) - 1);
-        keepLine(line, false);
-        return;
-    }
-    snprintf(line, sizeof line, "set %s", name);
-    // Delete-all takes a buffer whose content the store does not use.
-    if (call->id != MIB_VLAN_TBL_DELALL) {
-        strncat(line, " ", sizeof line - strlen(line) - 1);
-        appendValue(line, sizeof line, call->id, call->request);
-    }
-    if (!call->result)
-        strncat(line, " -> fail", sizeof line - strlen(line) - 1);
-    keepLine(line, true);
+    storeCallLine(call, nullptr, line, sizeof line);
+    keepLine(line, call->operation != STORE_GET);
 }
 
 void onHostCall(void *, const HostCall *call)
 {
-    char line[512];
-    switch (call->kind) {
-    case HOST_CALL_REGISTER:
-        snprintf(line, sizeof line, "register %s", call->name);
-        break;
-    case HOST_CALL_GET_VAR:
-        snprintf(line, sizeof line, "websGetVar %s", call->name);
-        keepLine(line, false);
+    // run_init_script: only in the restart children, counted through the pipe.
+    if (call->kind == HOST_CALL_RUN_INIT_SCRIPT)
         return;
-    case HOST_CALL_GET_CFG_RESPONSE:
-        snprintf(line, sizeof line, "websGetCfgResponse");
-        break;
-    case HOST_CALL_SET_CFG_RESPONSE:
-        snprintf(line, sizeof line, "websSetCfgResponse %s %s", call->text, call->second);
+    if (call->kind == HOST_CALL_SET_CFG_RESPONSE)
         ++setterReplies;
-        break;
-    case HOST_CALL_ERR_MSG:
-        snprintf(line, sizeof line, "ERR_MSG %s", call->text);
-        break;
-    default: // run_init_script: only in the restart children, counted through the pipe
-        return;
-    }
-    if (!call->handlesOk)
-        strncat(line, " (handles of another request)", sizeof line - strlen(line) - 1);
-    keepLine(line, true);
+    char line[512];
+    hostCallLine(call, line, sizeof line);
+    keepLine(line, call->kind != HOST_CALL_GET_VAR);
 }
 
 // Runs in the restart child, after its 1-second wait.
@@ -156,15 +93,6 @@ int onRestart(const char *which)
     char line[64];
     int length = snprintf(line, sizeof line, "%s\n", which);
     return write(restartPipe[1], line, static_cast<size_t>(length)) == length ? 0 : -1;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 void report(const char *what, const char *actual, const char *expected)
@@ -229,18 +157,11 @@ void startRouter(int opMode)
 void addRecord(const char *hex)
 {
     uint8_t record[VLAN_ENTRY_SIZE] = {};
-    int count = 0;
-    for (const char *c = hex; *c != '\0' && count < VLAN_ENTRY_SIZE; ++c) {
-        if (*c == ' ')
-            continue;
-        record[count++] = static_cast<uint8_t>(hexDigit(c[0]) << 4 | hexDigit(c[1]));
-        ++c;
-    }
-    if (!storeAddRecord(record))
-        report("table record", hex, "room in the table");
+    if (!recordFromHex(hex, record) || !storeAddRecord(record))
+        report("table record", hex, "a record with room in the table");
 }
 
-int callHook(const char *hook, const char *const *fields)
+int callRegisteredHook(const char *hook, const char *const *fields)
 {
     if (hostHookCount() == 0) {
         // The host's start: load, then module_init; not part of a request's conversation.
@@ -268,6 +189,19 @@ const HostExchange &exchange(void)
 const char *conversation(void)
 {
     return talk.all;
+}
+
+const char *intReadLine(char *line, size_t size, int id, bool failed, int value)
+{
+    StoreCall call = {};
+    call.operation = STORE_GET;
+    call.id = id;
+    call.result = failed ? 0 : 1;
+    call.outcome = failed ? STORE_INJECTED_FAULT : STORE_DONE;
+    call.size = INT_ITEM_SIZE;
+    memcpy(call.value, &value, INT_ITEM_SIZE);
+    storeCallLine(&call, nullptr, line, size);
+    return line;
 }
 
 const char *writesAndEnding(void)
@@ -303,6 +237,36 @@ void expectLines(const char *what, const char *actual, const char *const *expect
     printf("FAIL %s%s%s: %s\n--- got:\n%s--- expected:\n%s---\n", caseName, rowName[0] ? ", " : "",
            rowName, what, actual, expected);
     ++caseFailures;
+}
+
+void expectWrites(const char *what, const char *actual, const char *const *calls)
+{
+    const char *writes[TEXT_LIST_LIMIT];
+    size_t count = 0;
+    for (const char *const *line = calls; *line != nullptr && count + 1 < TEXT_LIST_LIMIT; ++line)
+        if (strncmp(*line, "get ", 4) != 0 && strncmp(*line, "websGetVar ", 11) != 0)
+            writes[count++] = *line;
+    writes[count] = nullptr;
+    expectLines(what, actual, writes);
+}
+
+void expectRecords(const char *what, const char *const *hexRecords)
+{
+    int expected = 0;
+    while (hexRecords[expected] != nullptr)
+        ++expected;
+    expectInt(what, storeTableCount(), expected);
+    for (int index = 1; index <= expected && index <= storeTableCount(); ++index) {
+        uint8_t stored[VLAN_ENTRY_SIZE];
+        uint8_t wanted[VLAN_ENTRY_SIZE] = {};
+        storeRecord(index, stored);
+        recordFromHex(hexRecords[index - 1], wanted);
+        if (memcmp(stored, wanted, VLAN_ENTRY_SIZE) == 0)
+            continue;
+        char shown[3 * VLAN_ENTRY_SIZE + 1] = "";
+        appendHex(shown, sizeof shown, stored, VLAN_ENTRY_SIZE);
+        report(what, shown, hexRecords[index - 1]);
+    }
 }
 
 void caseRow(const char *row)

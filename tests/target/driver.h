@@ -43,16 +43,18 @@ void addRecord(const char *hex);
 
 // Calls the hook registered as name by module_init with the fields (name, value, name, value,
 // ..., null) and returns its result; the exchange holds the replies.
-int callHook(const char *hook, const char *const *fields);
+int callRegisteredHook(const char *hook, const char *const *fields);
 const HostExchange &exchange(void);
 
-// The conversation so far, one line per store or framework call, in order:
-//   get MIB_OP_MODE -> 0            get MIB_VLAN_TBL[2] -> 01 64 00 00 07 00 00 00 07 00 00 00
-//   set MIB_VLAN_ENABLED 1          set MIB_VLAN_TBL_ADD 01 02 00 00 10 00 00 00 00 00 00 00
-//   get MIB_VLAN_ENABLED -> fail    set MIB_HW_NAT_PORT_VID 8 9 9 ... (24 VLAN ids)
-//   commit 4                        websGetVar vlanEnabled
-//   websGetCfgResponse              websSetCfgResponse 30 reserv     ERR_MSG <message>
+// The conversation so far, one line per store or framework call, in order; the store's as
+// devhost/store/store_call_line.h writes them, the framework's as devhost/host/host_call_line.h:
+//   get MIB_OP_MODE (192) -> 0      set MIB_VLAN_ENABLED (3413) 1 -> ok      commit 4 -> ok
+//   get MIB_VLAN_ENABLED (3413) -> fail: injected fault
+//   websGetVar vlanEnabled          websSetCfgResponse 30 reserv             ERR_MSG <message>
 const char *conversation(void);
+// The conversation's line of a read of an integer item, "get NAME (id) -> value" or, made to
+// fail, "get NAME (id) -> fail: injected fault"; written into line, which it returns.
+const char *intReadLine(char *line, size_t size, int id, bool failed, int value);
 // The same without the reads (store gets and websGetVar): what the request changed and how it
 // ended.
 const char *writesAndEnding(void);
@@ -64,3 +66,7 @@ void expectInt(const char *what, long actual, long expected);
 void expectText(const char *what, const char *actual, const char *expected);
 // Lines joined by newlines, for the conversations above.
 void expectLines(const char *what, const char *actual, const char *const *expectedLines);
+// The same against the writes among calls: every line but the store gets and websGetVar.
+void expectWrites(const char *what, const char *actual, const char *const *calls);
+// The table holds these records (hex, as addRecord takes them), in order.
+void expectRecords(const char *what, const char *const *hexRecords);

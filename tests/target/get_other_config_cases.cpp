@@ -4,46 +4,30 @@
 #include <stdio.h>
 
 #include "module/vlancfg.h"
-#include "tests/other_config_reply.h"
+#include "tests/cases/get_other_config_rows.h"
 #include "tests/target/driver.h"
 
 namespace
 {
 
-struct BandRow {
-    const char *name;
-    int stored;
-    bool readFails;
-    int reported;
-};
-
-const BandRow BANDS[] = {
-    {"band 2", 2, false, 2},
-    {"negative band", -1, false, -1},
-    {"large band", 123456789, false, 123456789},
-    {"unreadable band", 2, true, 0},
-};
-
 void reportsTheBandAndNoRadio(void)
 {
-    for (const BandRow &row : BANDS) {
+    for (const BandRow &row : BAND_ROWS) {
         startRouter(0);
         caseRow(row.name);
         storeSetInt(MIB_WLAN_BAND_SELECT, row.stored);
         if (row.readFails)
             storeFailNext(STORE_GET, MIB_WLAN_BAND_SELECT, 0);
         const char *const fields[] = {"wlanValid[0]", "1", nullptr};
-        expectInt("result", callHook("getOtherConfig", fields), 0);
+        expectInt("result", callRegisteredHook("getOtherConfig", fields), 0);
         char expected[2048];
         snprintf(expected, sizeof expected, OTHER_CONFIG_REPLY_FORMAT, row.reported, 0, 0);
         expectInt("replies", exchange().replyCount, 1);
         expectText("reply", exchange().replyText, expected);
         char read[64];
-        if (row.readFails)
-            snprintf(read, sizeof read, "get MIB_WLAN_BAND_SELECT -> fail");
-        else
-            snprintf(read, sizeof read, "get MIB_WLAN_BAND_SELECT -> %d", row.reported);
-        const char *const calls[] = {read, "websGetCfgResponse", nullptr};
+        const char *const calls[] = {
+            intReadLine(read, sizeof read, MIB_WLAN_BAND_SELECT, row.readFails, row.reported),
+            "websGetCfgResponse", nullptr};
         expectLines("calls", conversation(), calls);
     }
 }

@@ -2,8 +2,8 @@
 // afresh from the store; no reply at all when an entry cannot be read.
 #include <stdio.h>
 
+#include "devhost/tests/expected_report.h"
 #include "tests/target/driver.h"
-#include "tests/target/report_text.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ void reportsTheSeededEntry(void)
 {
     storeSetInt(MIB_VLAN_ENABLED, 1);
     addRecord(DEFAULT_ENTRY);
-    expectInt("result", callHook("getVlan8021Q_Config", nullptr), 0);
+    expectInt("result", callRegisteredHook("getVlan8021Q_Config", nullptr), 0);
     ExpectedReport expected;
     reportHeader(&expected, 1, 0, 1);
     reportDisabled(&expected, 2, 4);
@@ -26,11 +26,12 @@ void reportsTheSeededEntry(void)
     expectInt("replies", exchange().replyCount, 1);
     expectText("reply", exchange().replyText, expected.text);
 
-    const char *calls[32] = {"get MIB_OP_MODE -> 0", "get MIB_VLAN_ENABLED -> 1",
-                             "get MIB_OP_MODE -> 0", "get MIB_VLAN_TBL_NUM -> 1"};
+    const char *calls[32] = {"get MIB_OP_MODE (192) -> 0", "get MIB_VLAN_ENABLED (3413) -> 1",
+                             "get MIB_OP_MODE (192) -> 0", "get MIB_VLAN_TBL_NUM (3414) -> 1"};
     int count = 4;
     for (int slot = 1; slot <= 17; ++slot)
-        calls[count++] = "get MIB_VLAN_TBL[1] -> 01 02 00 00 10 00 00 00 00 00 00 00";
+        calls[count++] = "get MIB_VLAN_TBL (36183) entry 1 -> {forwardRule 1, vid 2, membermask "
+                         "0x10, taggedmask 0x0}";
     calls[count++] = "websGetCfgResponse";
     calls[count] = nullptr;
     expectLines("calls", conversation(), calls);
@@ -38,7 +39,7 @@ void reportsTheSeededEntry(void)
 
 void reportsAnEmptyTable(void)
 {
-    expectInt("result", callHook("getVlan8021Q_Config", nullptr), 0);
+    expectInt("result", callRegisteredHook("getVlan8021Q_Config", nullptr), 0);
     ExpectedReport expected;
     reportHeader(&expected, 0, 0, 1);
     reportClose(&expected);
@@ -70,7 +71,7 @@ void namesTheForwardingByMode(void)
         addRecord("00 0a 00 00 03 00 00 00 02 00 00 00");
         addRecord("01 64 00 00 05 00 00 00 00 00 00 00");
         addRecord("01 c8 00 00 04 00 00 00 04 00 00 00");
-        expectInt("result", callHook("getVlan8021Q_Config", nullptr), 0);
+        expectInt("result", callRegisteredHook("getVlan8021Q_Config", nullptr), 0);
         ExpectedReport expected;
         reportHeader(&expected, 1, row.opMode, row.wanPortId);
         reportMember(&expected, 1, 10, row.nat, 1);
@@ -92,18 +93,22 @@ void sendsNothingWhenAnEntryCannotBeRead(void)
     addRecord("01 64 00 00 05 00 00 00 00 00 00 00");
     addRecord("01 65 00 00 06 00 00 00 00 00 00 00");
     storeOverrideCount(3);
-    expectInt("result", callHook("getVlan8021Q_Config", nullptr), -1);
+    expectInt("result", callRegisteredHook("getVlan8021Q_Config", nullptr), -1);
     expectInt("replies", exchange().replyCount, 0);
     expectInt("messages", exchange().messageCount, 0);
-    const char *const calls[] = {"get MIB_OP_MODE -> 0",
-                                 "get MIB_VLAN_ENABLED -> 0",
-                                 "get MIB_OP_MODE -> 0",
-                                 "get MIB_VLAN_TBL_NUM -> 3",
-                                 "get MIB_VLAN_TBL[1] -> 01 64 00 00 05 00 00 00 00 00 00 00",
-                                 "get MIB_VLAN_TBL[1] -> 01 64 00 00 05 00 00 00 00 00 00 00",
-                                 "get MIB_VLAN_TBL[2] -> 01 65 00 00 06 00 00 00 00 00 00 00",
-                                 "get MIB_VLAN_TBL[3] -> fail",
-                                 nullptr};
+    const char *const calls[] = {
+        "get MIB_OP_MODE (192) -> 0",
+        "get MIB_VLAN_ENABLED (3413) -> 0",
+        "get MIB_OP_MODE (192) -> 0",
+        "get MIB_VLAN_TBL_NUM (3414) -> 3",
+        "get MIB_VLAN_TBL (36183) entry 1 -> {forwardRule 1, vid 100, membermask 0x5, taggedmask "
+        "0x0}",
+        "get MIB_VLAN_TBL (36183) entry 1 -> {forwardRule 1, vid 100, membermask 0x5, taggedmask "
+        "0x0}",
+        "get MIB_VLAN_TBL (36183) entry 2 -> {forwardRule 1, vid 101, membermask 0x6, taggedmask "
+        "0x0}",
+        "get MIB_VLAN_TBL (36183) entry 3 -> fail: no entry 3, the table holds 2",
+        nullptr};
     expectLines("calls", conversation(), calls);
 }
 
@@ -112,7 +117,7 @@ void reportsAnUnreadableModeAsMinusOne(void)
 {
     addRecord("01 64 00 00 01 00 00 00 00 00 00 00");
     storeFailNext(STORE_GET, MIB_OP_MODE, 0);
-    expectInt("result", callHook("getVlan8021Q_Config", nullptr), 0);
+    expectInt("result", callRegisteredHook("getVlan8021Q_Config", nullptr), 0);
     ExpectedReport expected;
     reportHeader(&expected, 0, -1, 1);
     reportMember(&expected, 1, 100, "", 0);

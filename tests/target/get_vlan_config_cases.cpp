@@ -1,40 +1,23 @@
-// getVlanConfig: the stored switch, as a string in a formatted cJSON object; the request's
-// fields are not looked at.
-#include <stdio.h>
-
+// getVlanConfig: every row of its case table (tests/cases/).
+#include "tests/cases/get_vlan_config_rows.h"
 #include "tests/target/driver.h"
 
 namespace
 {
 
-struct SwitchRow {
-    const char *name;
-    int stored;
-    bool readFails;
-    const char *readLine;
-    const char *reply;
-};
-
-// An unreadable switch is reported as off.
-const SwitchRow ROWS[] = {
-    {"off", 0, false, "get MIB_VLAN_ENABLED -> 0", "{\n\t\"vlanEnabled\":\t\"0\"\n}"},
-    {"on", 1, false, "get MIB_VLAN_ENABLED -> 1", "{\n\t\"vlanEnabled\":\t\"1\"\n}"},
-    {"on as 2", 2, false, "get MIB_VLAN_ENABLED -> 2", "{\n\t\"vlanEnabled\":\t\"2\"\n}"},
-    {"negative", -1, false, "get MIB_VLAN_ENABLED -> -1", "{\n\t\"vlanEnabled\":\t\"-1\"\n}"},
-    {"unreadable", 1, true, "get MIB_VLAN_ENABLED -> fail", "{\n\t\"vlanEnabled\":\t\"0\"\n}"},
-};
-
 void repliesWithTheStoredSwitch(void)
 {
-    const char *const fields[] = {"vlanEnabled", "7", "addEffect", "1", nullptr};
-    for (const SwitchRow &row : ROWS) {
+    for (const ReportSwitchRow &row : REPORT_SWITCH_ROWS) {
         startRouter(0);
         caseRow(row.name);
         storeSetInt(MIB_VLAN_ENABLED, row.stored);
         if (row.readFails)
             storeFailNext(STORE_GET, MIB_VLAN_ENABLED, 0);
-        expectInt("result", callHook("getVlanConfig", fields), 0);
-        const char *const calls[] = {row.readLine, "websGetCfgResponse", nullptr};
+        expectInt("result", callRegisteredHook("getVlanConfig", REPORT_SWITCH_FIELDS), 0);
+        char read[64];
+        const char *const calls[] = {
+            intReadLine(read, sizeof read, MIB_VLAN_ENABLED, row.readFails, row.stored),
+            "websGetCfgResponse", nullptr};
         expectLines("calls", conversation(), calls);
         expectInt("replies", exchange().replyCount, 1);
         expectText("reply", exchange().replyText, row.reply);

@@ -1,29 +1,26 @@
 // module_init: the five hooks, in the order of the hook table, whatever the host answers.
 #include "module/vlancfg.h"
+#include "tests/cases/module_init_rows.h"
 #include "tests/target/driver.h"
 
 namespace
 {
 
-const char *const REGISTRATIONS[] = {
-    "register setVlanConfig",       "register getVlanConfig",  "register setVlan8021Q_Config",
-    "register getVlan8021Q_Config", "register getOtherConfig", nullptr,
-};
-
 void registersTheFiveHooksInOrder(void)
 {
     expectInt("result", module_init(), 0);
-    expectLines("calls", conversation(), REGISTRATIONS);
-    expectInt("hooks", hostHookCount(), 5);
-    for (int position = 0; position < 5; ++position)
-        expectText("hook name", hostHookName(position), REGISTRATIONS[position] + 9);
+    expectLines("calls", conversation(), REGISTRATION_LINES);
+    expectInt("hooks", hostHookCount(), REGISTRATION_COUNT);
+    for (int position = 0; position < REGISTRATION_COUNT; ++position)
+        expectText("hook name", hostHookName(position),
+                   registeredName(REGISTRATION_LINES[position]));
 }
 
 void returnsZeroWhenEveryRegistrationIsRefused(void)
 {
     hostRefuseRegistrations(1);
     expectInt("result", module_init(), 0);
-    expectLines("calls", conversation(), REGISTRATIONS);
+    expectLines("calls", conversation(), REGISTRATION_LINES);
     expectInt("hooks", hostHookCount(), 0);
 }
 

@@ -1,39 +1,13 @@
 // The VLAN record is little-endian with its 16-bit vid at the odd offset 1, on every router:
-// what the module writes and what it reads back are the same bytes on a big-endian core as on a
-// little-endian one, and no load traps there.
+// what the module reads back are the bytes it wrote (the setters' case tables check those) on a
+// big-endian core as on a little-endian one, and no load traps there.
 #include <stdio.h>
 
+#include "devhost/tests/expected_report.h"
 #include "tests/target/driver.h"
-#include "tests/target/report_text.h"
-#include "tests/target/setter_lines.h"
 
 namespace
 {
-
-// Slots 9 and 17 (port positions 8 and 16) tagged on vid 0x1234: every byte of both masks and
-// of the vid is a different one, the WAN bit added in mode 0.
-void writesEveryByteInItsPlace(void)
-{
-    const char *const fields[] = {
-        "vlanEnabled", "1",    "Enable_9",  "1", "vlan_forward_9",  "2", "vlan_tag_9",  "1",
-        "vlan_id_9",   "4660", "Enable_17", "1", "vlan_forward_17", "2", "vlan_tag_17", "1",
-        "vlan_id_17",  "4660", nullptr};
-    expectInt("result", callHook("setVlan8021Q_Config", fields), 0);
-    const char *const writes[] = {
-        "set MIB_VLAN_TBL_DELALL",
-        "set MIB_VLAN_ENABLED 1",
-        "set MIB_HW_NAT_LAN_VID 9",
-        "set MIB_VLAN_TBL_ADD 01 34 12 00 01 01 01 00 01 01 01 00",
-        "set MIB_HW_NAT_PORT_VID 8 9 9 9 9 9 9 9 4660 9 9 9 9 9 9 9 4660 0 0 0 0 0 0 0",
-        TAIL(4),
-        nullptr};
-    expectLines("writes and ending", writesAndEnding(), writes);
-    uint8_t record[VLAN_ENTRY_SIZE];
-    const uint8_t expected[VLAN_ENTRY_SIZE] = {1, 0x34, 0x12, 0, 1, 1, 1, 0, 1, 1, 1, 0};
-    expectInt("entry 1 read", storeRecord(1, record), 1);
-    for (int i = 0; i < VLAN_ENTRY_SIZE; ++i)
-        expectInt("stored byte", record[i], expected[i]);
-}
 
 // Records put into the store as bytes come back in the report with their own values: vid
 // 0xff01 and 0x0102, masks with bits in their second and third bytes.
@@ -43,7 +17,7 @@ void readsEveryByteFromItsPlace(void)
     storeSetInt(MIB_VLAN_ENABLED, 1);
     addRecord("01 01 ff 00 00 01 01 00 00 00 00 00");
     addRecord("01 02 01 00 00 00 01 00 00 00 01 00");
-    expectInt("result", callHook("getVlan8021Q_Config", nullptr), 0);
+    expectInt("result", callRegisteredHook("getVlan8021Q_Config", nullptr), 0);
     ExpectedReport expected;
     reportHeader(&expected, 1, 1, 18);
     reportDisabled(&expected, 1, 8);
@@ -61,7 +35,7 @@ void asksForEachEntryByItsIndex(void)
     addRecord("00 07 00 00 01 00 00 00 00 00 00 00");
     addRecord("01 08 00 00 02 00 00 00 00 00 00 00");
     const char *const fields[] = {"vlanEnabled", "1", nullptr};
-    expectInt("result", callHook("setVlanConfig", fields), 0);
+    expectInt("result", callRegisteredHook("setVlanConfig", fields), 0);
     expectInt("entries", storeTableCount(), 1);
     int reads = 0;
     for (int position = 0; position < storeLoggedCount(); ++position) {
@@ -76,7 +50,6 @@ void asksForEachEntryByItsIndex(void)
 }
 
 const DriverCase CASES[] = {
-    {"writes every byte in its place", writesEveryByteInItsPlace},
     {"reads every byte from its place", readsEveryByteFromItsPlace},
     {"asks for each entry by its index", asksForEachEntryByItsIndex},
 };

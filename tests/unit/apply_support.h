@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/vlan_entry.h"
+#include "tests/cases/setter_rows.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
 
@@ -31,7 +32,7 @@ inline std::vector<std::string> writesAndEnding()
 // follow read by read.
 inline std::vector<std::string> eventsWithoutTableReads()
 {
-    const std::string tableRead = "get MIB_VLAN_TBL[";
+    const std::string tableRead = "get MIB_VLAN_TBL (";
     std::vector<std::string> kept;
     for (const std::string &event : doubles::events())
         if (event.compare(0, tableRead.size(), tableRead) != 0)
@@ -41,17 +42,19 @@ inline std::vector<std::string> eventsWithoutTableReads()
 
 // The event of the refresh's write: port slots 0 to 16 at their defaults for opMode (the WAN
 // slot 0 at 8 unless opMode is 1, the others at 9), changed by overrides; slots 17 to 23 at 0.
-inline std::string natPortVidWrite(int opMode, const std::map<int, int> &overrides = {})
+// ending: how the store answered.
+inline std::string natPortVidWrite(int opMode, const std::map<int, int> &overrides = {},
+                                   const char *ending = "ok")
 {
-    std::string event = "set MIB_HW_NAT_PORT_VID";
+    std::string event = "set MIB_HW_NAT_PORT_VID (3411) [";
     for (int slot = 0; slot < NAT_PORT_VID_SLOTS; ++slot) {
         int vid = slot >= 17 ? 0 : slot == 0 && opMode != 1 ? 8 : 9;
         auto found = overrides.find(slot);
         if (found != overrides.end())
             vid = found->second;
-        event += " " + std::to_string(vid);
+        event += (slot == 0 ? "" : " ") + std::to_string(vid);
     }
-    return event;
+    return event + "] -> " + ending;
 }
 
 inline doubles::Record record(uint8_t forwardRule, uint16_t vid, uint32_t membermask,
@@ -76,6 +79,64 @@ inline std::string testName(const char *description)
     while (!name.empty() && name.back() == '_')
         name.pop_back();
     return name;
+}
+
+// Failure output names a row of a case table instead of dumping its bytes; in the row type's own
+// namespace, where GoogleTest looks for it.
+#define PRINTED_BY_ITS_NAME(Row)                                                                   \
+    inline void PrintTo(const Row &row, std::ostream *out)                                         \
+    {                                                                                              \
+        *out << row.name;                                                                          \
+    }
+
+// The parameterised tests' name for a row of a case table: its description as a test name.
+struct RowName {
+    template <typename Row> std::string operator()(const testing::TestParamInfo<Row> &info) const
+    {
+        return testName(info.param.name);
+    }
+};
+
+// A shared table's lists as the tests compare them.
+template <size_t LIMIT> std::vector<std::string> lines(const Texts<LIMIT> &list)
+{
+    std::vector<std::string> kept;
+    for (const char *const *text = list.texts; *text != nullptr; ++text)
+        kept.emplace_back(*text);
+    return kept;
+}
+
+inline std::map<std::string, std::string> fields(const FieldList &list)
+{
+    std::map<std::string, std::string> kept;
+    for (const char *const *text = list.texts; *text != nullptr; text += 2)
+        kept[text[0]] = text[1];
+    return kept;
+}
+
+inline std::vector<doubles::Record> records(const TextList &hexRecords)
+{
+    std::vector<doubles::Record> kept;
+    for (const std::string &hex : lines(hexRecords)) {
+        doubles::Record record{};
+        if (!recordFromHex(hex.c_str(), record.data()))
+            ADD_FAILURE() << "not a record: " << hex;
+        kept.push_back(record);
+    }
+    return kept;
+}
+
+// A setter's expected calls with the restart child's fork after the commit, accepted or not,
+// where the operating-system double records it; the target driver forks for real.
+inline std::vector<std::string> withRestartFork(const std::vector<std::string> &writes)
+{
+    std::vector<std::string> kept;
+    for (const std::string &line : writes) {
+        kept.push_back(line);
+        if (line.compare(0, 7, "commit ") == 0)
+            kept.push_back("fork");
+    }
+    return kept;
 }
 
 // What call printed on stdout.

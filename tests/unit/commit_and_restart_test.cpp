@@ -56,11 +56,12 @@ TEST_P(CommitWordTest, WritesTheModeWithBit4ThenCommitsForksAndReplies)
     const WordCase &c = GetParam();
     storeSetInt(MIB_OP_MODE, 77); // the word comes from the argument, never from the store
     EXPECT_EQ(run(c.opMode), 0);
-    const std::vector<std::string> expected = {"set MIB_VLAN_OPMODE " + std::to_string(c.word),
-                                               "commit 4", "fork", "websSetCfgResponse 30 reserv"};
+    const std::vector<std::string> expected = {
+        "set MIB_VLAN_OPMODE (3412) " + std::to_string(c.word) + " -> ok", "commit 4 -> ok", "fork",
+        "websSetCfgResponse 30 reserv"};
     EXPECT_EQ(events(), expected);
     EXPECT_EQ(storeInt(MIB_VLAN_OPMODE), c.word);
-    EXPECT_EQ(doubles::commits(), std::vector<int>{4});
+    EXPECT_EQ(doubles::acceptedCommits(), std::vector<int>{4});
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CommitWordTest, ::testing::ValuesIn(WORD_CASES),
@@ -83,25 +84,28 @@ const TailCase TAIL_CASES[] = {
     {"child started",
      "",
      4242,
-     {"set MIB_VLAN_OPMODE 6", "commit 4", "fork", "websSetCfgResponse 30 reserv"},
+     {"set MIB_VLAN_OPMODE (3412) 6 -> ok", "commit 4 -> ok", "fork",
+      "websSetCfgResponse 30 reserv"},
      0,
      {}},
     {"failed commit goes unnoticed",
      "commit",
      4242,
-     {"set MIB_VLAN_OPMODE 6", "commit 4 -> fail", "fork", "websSetCfgResponse 30 reserv"},
+     {"set MIB_VLAN_OPMODE (3412) 6 -> ok", "commit 4 -> fail: injected fault", "fork",
+      "websSetCfgResponse 30 reserv"},
      0,
      {}},
     {"failed fork: no restart, the same reply",
      "",
      -1,
-     {"set MIB_VLAN_OPMODE 6", "commit 4", "fork", "websSetCfgResponse 30 reserv"},
+     {"set MIB_VLAN_OPMODE (3412) 6 -> ok", "commit 4 -> ok", "fork",
+      "websSetCfgResponse 30 reserv"},
      0,
      {}},
     {"refused word: no commit, no child, no reply",
-     "set MIB_VLAN_OPMODE",
+     "set:MIB_VLAN_OPMODE",
      4242,
-     {"set MIB_VLAN_OPMODE 6 -> fail", "ERR_MSG Set VLAN OPMODE error!"},
+     {"set MIB_VLAN_OPMODE (3412) 6 -> fail: injected fault", "ERR_MSG Set VLAN OPMODE error!"},
      -1,
      {"Set VLAN OPMODE error!"}},
 };
@@ -145,8 +149,12 @@ TEST_F(CommitAndRestartTest, ChildRestartsTheServicesAfterASecondAndEndsWithUnde
         returned = true;
     }
     EXPECT_FALSE(returned);
-    const std::vector<std::string> expected = {
-        "set MIB_VLAN_OPMODE 4", "commit 4", "fork", "sleep 1", "run_init_script all", "_exit 1"};
+    const std::vector<std::string> expected = {"set MIB_VLAN_OPMODE (3412) 4 -> ok",
+                                               "commit 4 -> ok",
+                                               "fork",
+                                               "sleep 1",
+                                               "run_init_script all",
+                                               "_exit 1"};
     EXPECT_EQ(events(), expected);
     EXPECT_EQ(os().childStatus, 1);
     EXPECT_TRUE(host().setReplies.empty());

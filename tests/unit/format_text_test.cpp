@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/format_text.h"
 #include "tests/unit/apply_support.h"
+#include "vlan/format_text.h"
 
 namespace
 {

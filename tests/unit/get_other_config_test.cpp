@@ -7,12 +7,12 @@
 
 #include "module/vlancfg.h"
 #include "platform/items.h"
+#include "tests/cases/get_other_config_rows.h"
 #include "tests/doubles/heap_double.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/os_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
-#include "tests/other_config_reply.h"
 #include "tests/unit/json_allocation.h"
 
 namespace
@@ -54,9 +54,10 @@ TEST_F(GetOtherConfigTest, AsksTheStoreAndBothRadiosThenRepliesOnce)
     os().interfaces["wlan0"] = {true, true, 3};
     os().interfaces["wlan1"] = {true, false, 0};
     // Whatever the request carries is not looked at.
-    EXPECT_EQ(doubles::callHook(getOtherConfig, {{"wlanValid[0]", "0"}, {"vlanEnabled", "1"}}), 0);
+    EXPECT_EQ(doubles::serveRequest(getOtherConfig, {{"wlanValid[0]", "0"}, {"vlanEnabled", "1"}}),
+              0);
     const std::vector<std::string> calls = {
-        "get MIB_WLAN_BAND_SELECT",
+        "get MIB_WLAN_BAND_SELECT (1303) -> 2",
         DATAGRAM_SOCKET,
         "ioctl 0x8b01 wlan0",
         "ioctl 0x8b31 wlan0",
@@ -69,6 +70,33 @@ TEST_F(GetOtherConfigTest, AsksTheStoreAndBothRadiosThenRepliesOnce)
     };
     EXPECT_EQ(doubles::events(), calls);
     EXPECT_EQ(host().getReplies, std::vector<std::string>{expectedReply(2, 1, 0)});
+}
+
+// No radio answers: the band as stored, each interface asked once for its name.
+TEST_F(GetOtherConfigTest, ReportsTheBandWithoutRadios)
+{
+    for (const BandRow &row : BAND_ROWS) {
+        SCOPED_TRACE(row.name);
+        doubles::resetAll();
+        os().wirelessScripted = true;
+        storeSetInt(MIB_WLAN_BAND_SELECT, row.stored);
+        if (row.readFails)
+            doubles::failStoreOp("get:MIB_WLAN_BAND_SELECT");
+        EXPECT_EQ(doubles::serveRequest(getOtherConfig, {{"wlanValid[0]", "1"}}), 0);
+        const std::vector<std::string> calls = {
+            row.readFails ? "get MIB_WLAN_BAND_SELECT (1303) -> fail: injected fault"
+                          : "get MIB_WLAN_BAND_SELECT (1303) -> " + std::to_string(row.stored),
+            DATAGRAM_SOCKET,
+            "ioctl 0x8b01 wlan0",
+            "close",
+            DATAGRAM_SOCKET,
+            "ioctl 0x8b01 wlan1",
+            "close",
+            "websGetCfgResponse",
+        };
+        EXPECT_EQ(doubles::events(), calls);
+        EXPECT_EQ(host().getReplies, std::vector<std::string>{expectedReply(row.reported, 0, 0)});
+    }
 }
 
 struct FactsCase {
@@ -94,11 +122,11 @@ TEST_P(FactsTest, ReportsBandAndAnsweringRadios)
     const FactsCase &c = GetParam();
     storeSetInt(MIB_WLAN_BAND_SELECT, c.band);
     if (c.bandUnreadable)
-        doubles::failStoreOp("get MIB_WLAN_BAND_SELECT");
+        doubles::failStoreOp("get:MIB_WLAN_BAND_SELECT");
     os().socketFails = c.socketFails;
     for (const auto &[name, driver] : c.interfaces)
         os().interfaces[name] = driver;
-    EXPECT_EQ(doubles::callHook(getOtherConfig), 0);
+    EXPECT_EQ(doubles::serveRequest(getOtherConfig), 0);
     EXPECT_EQ(host().getReplies,
               std::vector<std::string>{expectedReply(c.reportedBand, c.wlan0Valid, c.wlan1Valid)});
     EXPECT_EQ(os().openSockets, 0);

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "devhost/tests/report_pieces.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
 #include "tests/doubles/heap_double.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
-#include "tests/unit/report_pieces.h"
 
 namespace
 {
@@ -47,6 +47,15 @@ std::vector<VlanEntry> everyPortTable(int entries)
     return table;
 }
 
+// The report's reads before the table: the operation mode, the switch, the WAN port rule's mode,
+// the count.
+std::vector<std::string> headReads(int opMode, int enabled, int count)
+{
+    const std::string mode = "get MIB_OP_MODE (192) -> " + std::to_string(opMode);
+    return {mode, "get MIB_VLAN_ENABLED (3413) -> " + std::to_string(enabled), mode,
+            "get MIB_VLAN_TBL_NUM (3414) -> " + std::to_string(count)};
+}
+
 struct Outcome {
     int result;
     std::vector<std::string> replies;
@@ -75,7 +84,7 @@ class GetVlan8021QConfigTest : public ::testing::Test
     {
         testing::internal::CaptureStdout();
         doubles::watchModuleHeap(failAllocation);
-        const int result = doubles::callHook(getVlan8021Q_Config, {{"vlanEnabled", "0"}});
+        const int result = doubles::serveRequest(getVlan8021Q_Config, {{"vlanEnabled", "0"}});
         doubles::stopWatchingModuleHeap();
         const std::string printed = testing::internal::GetCapturedStdout();
         return {result, host().getReplies, printed, doubles::moduleHeap()};
@@ -130,9 +139,8 @@ TEST_F(GetVlan8021QConfigTest, ReportsTheSeededDefaultEntry)
         "]";
     expectReply(run(), expected);
     // Slot 1 stops at the bridge entry; every other slot reads it once.
-    std::vector<std::string> calls = {"get MIB_OP_MODE", "get MIB_VLAN_ENABLED", "get MIB_OP_MODE",
-                                      "get MIB_VLAN_TBL_NUM"};
-    calls.insert(calls.end(), 17, "get MIB_VLAN_TBL[1]");
+    std::vector<std::string> calls = headReads(0, 1, 1);
+    calls.insert(calls.end(), 17, doubles::tableReadEvent(1, {1, 2, 0, 0x10, 0}));
     calls.push_back("websGetCfgResponse");
     EXPECT_EQ(doubles::events(), calls);
 }
@@ -245,9 +253,8 @@ TEST_F(GetVlan8021QConfigTest, NegativeCountDisablesEverySlotWithoutReadingTheTa
     given(0, 1, {{1, 2, 0, ALL_PORTS, 0}});
     doubles::overrideCount(-3);
     expectReply(run(), header(1, 0, 1) + disabled(1, 17) + "]");
-    const std::vector<std::string> calls = {"get MIB_OP_MODE", "get MIB_VLAN_ENABLED",
-                                            "get MIB_OP_MODE", "get MIB_VLAN_TBL_NUM",
-                                            "websGetCfgResponse"};
+    std::vector<std::string> calls = headReads(0, 1, -3);
+    calls.push_back("websGetCfgResponse");
     EXPECT_EQ(doubles::events(), calls);
 }
 
@@ -269,28 +276,27 @@ TEST_F(GetVlan8021QConfigTest, EmptyTableClosesAtOnceAndPrintsTheReply)
         doubles::resetAll();
         given(c.opMode, c.enabled, c.table);
         if (c.countUnreadable)
-            doubles::failStoreOp("get MIB_VLAN_TBL_NUM");
+            doubles::failStoreOp("get:MIB_VLAN_TBL_NUM");
         const Outcome outcome = run();
         const std::string expected = header(c.enabled, c.opMode, 1) + "]";
         EXPECT_EQ(outcome.result, 0);
         EXPECT_EQ(outcome.replies, std::vector<std::string>{expected});
         EXPECT_EQ(outcome.printed,
                   "len:" + std::to_string(expected.size()) + ",responseStr:" + expected + "\n");
-        EXPECT_TRUE(doubles::eventsStartingWith({"get MIB_VLAN_TBL["}).empty());
+        EXPECT_TRUE(doubles::eventsStartingWith({"get MIB_VLAN_TBL ("}).empty());
     }
 }
 
 TEST_F(GetVlan8021QConfigTest, ReadsEveryEntryAfreshForEachSlot)
 {
-    given(2, 1, {{0, 1, 0, 0x1, 0}, {1, 2, 0, 0x2, 0}, {1, 3, 0, 0x4, 0}});
+    const std::vector<VlanEntry> table = {{0, 1, 0, 0x1, 0}, {1, 2, 0, 0x2, 0}, {1, 3, 0, 0x4, 0}};
+    given(2, 1, table);
     expectReply(run(), header(1, 2, 1) + member(1, 1, "", 0) + member(2, 2, "", 0) +
                            member(3, 3, "", 0) + disabled(4, 17) + "]");
-    std::vector<std::string> calls = {"get MIB_OP_MODE", "get MIB_VLAN_ENABLED", "get MIB_OP_MODE",
-                                      "get MIB_VLAN_TBL_NUM"};
+    std::vector<std::string> calls = headReads(2, 1, 3);
     for (int slot = 1; slot <= 17; ++slot)
-        for (const char *read :
-             {"get MIB_VLAN_TBL[1]", "get MIB_VLAN_TBL[2]", "get MIB_VLAN_TBL[3]"})
-            calls.push_back(read);
+        for (int n = 1; n <= 3; ++n)
+            calls.push_back(doubles::tableReadEvent(n, table[n - 1]));
     calls.push_back("websGetCfgResponse");
     EXPECT_EQ(doubles::events(), calls);
 }
@@ -302,13 +308,14 @@ TEST_F(GetVlan8021QConfigTest, UnreadableEntryInAnySlotSendsNothing)
         SCOPED_TRACE(testing::Message() << "read " << passing + 1 << " fails");
         doubles::resetAll();
         given(1, 1, {{1, 2, 0, ALL_PORTS, 0}, {1, 3, 0, ALL_PORTS, 0}});
-        doubles::failStoreOp("get MIB_VLAN_TBL", passing);
+        doubles::failStoreOp("get:MIB_VLAN_TBL", passing);
         expectNoReply(run());
         const std::vector<std::string> tableReads =
-            doubles::eventsStartingWith({"get MIB_VLAN_TBL["});
+            doubles::eventsStartingWith({"get MIB_VLAN_TBL ("});
         ASSERT_EQ(tableReads.size(), static_cast<size_t>(passing + 1));
-        EXPECT_EQ(tableReads.back(),
-                  "get MIB_VLAN_TBL[" + std::to_string(passing % 2 + 1) + "] -> fail");
+        EXPECT_EQ(tableReads.back(), "get MIB_VLAN_TBL (36183) -> fail: injected fault");
+        // The failed read asked for the entry next in turn.
+        EXPECT_EQ(doubles::tableReadRequests().back()[0], passing % 2 + 1);
         EXPECT_EQ(doubles::events().back(), tableReads.back()) << "nothing after the failed read";
     }
 }
@@ -389,7 +396,7 @@ TEST_F(GetVlan8021QConfigTest, SendsNothingWhenTheLongReportCannotGrow)
 TEST_F(GetVlan8021QConfigTest, UnreadableEntryAfterTheReportGrewReleasesIt)
 {
     given(1, 1, everyPortTable(FULL_TABLE));
-    doubles::failStoreOp("get MIB_VLAN_TBL", 17 * FULL_TABLE - 1);
+    doubles::failStoreOp("get:MIB_VLAN_TBL", 17 * FULL_TABLE - 1);
     const Outcome outcome = run();
     expectNoReply(outcome);
     if (doubles::moduleHeapWatchAvailable()) {

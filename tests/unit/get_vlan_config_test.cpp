@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "module/vlancfg.h"
 #include "platform/items.h"
+#include "tests/cases/get_vlan_config_rows.h"
 #include "tests/doubles/heap_double.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/store_double.h"
@@ -20,34 +25,24 @@ class GetVlanConfigTest : public ::testing::Test
     void TearDown() override { doubles::restoreJsonAllocation(); }
 };
 
-struct SwitchCase {
-    int stored;
-    bool readFails;
-    const char *reported;
-};
-
-// Reported as stored, in quotes; an unreadable switch as off.
-const SwitchCase SWITCH_CASES[] = {
-    {0, false, "0"}, {1, false, "1"}, {2, false, "2"}, {-1, false, "-1"}, {1, true, "0"},
-};
-
 TEST_F(GetVlanConfigTest, RepliesWithTheStoredSwitchAsAString)
 {
-    for (const SwitchCase &c : SWITCH_CASES) {
-        SCOPED_TRACE(testing::Message() << c.stored << (c.readFails ? " unreadable" : ""));
+    std::map<std::string, std::string> fields;
+    for (const char *const *field = REPORT_SWITCH_FIELDS; *field != nullptr; field += 2)
+        fields[field[0]] = field[1];
+    for (const ReportSwitchRow &row : REPORT_SWITCH_ROWS) {
+        SCOPED_TRACE(row.name);
         doubles::resetAll();
-        storeSetInt(MIB_VLAN_ENABLED, c.stored);
-        if (c.readFails)
-            doubles::failStoreOp("get MIB_VLAN_ENABLED");
-        // Whatever the request carries is not looked at.
-        EXPECT_EQ(doubles::callHook(getVlanConfig, {{"vlanEnabled", "7"}, {"addEffect", "1"}}), 0);
-        const std::vector<std::string> calls = {c.readFails ? "get MIB_VLAN_ENABLED -> fail"
-                                                            : "get MIB_VLAN_ENABLED",
-                                                "websGetCfgResponse"};
+        storeSetInt(MIB_VLAN_ENABLED, row.stored);
+        if (row.readFails)
+            doubles::failStoreOp("get:MIB_VLAN_ENABLED");
+        EXPECT_EQ(doubles::serveRequest(getVlanConfig, fields), 0);
+        const std::vector<std::string> calls = {
+            row.readFails ? "get MIB_VLAN_ENABLED (3413) -> fail: injected fault"
+                          : "get MIB_VLAN_ENABLED (3413) -> " + std::to_string(row.stored),
+            "websGetCfgResponse"};
         EXPECT_EQ(doubles::events(), calls);
-        EXPECT_EQ(host().getReplies,
-                  std::vector<std::string>{std::string("{\n\t\"vlanEnabled\":\t\"") + c.reported +
-                                           "\"\n}"});
+        EXPECT_EQ(host().getReplies, std::vector<std::string>{row.reply});
     }
 }
 

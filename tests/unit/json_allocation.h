@@ -23,7 +23,7 @@ inline int failEveryJsonAllocation(
         doubles::resetAll();
         setup();
         doubles::failJsonAllocation(failAt);
-        const int result = doubles::callHook(handler);
+        const int result = doubles::serveRequest(handler);
         const doubles::HeapCount heap = doubles::jsonHeap();
         if (!heap.failed) {
             // Every allocation the handler makes has been failed once.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "module/vlancfg.h"
+#include "tests/cases/module_init_rows.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/trace.h"
 
@@ -16,13 +17,10 @@ class ModuleInitTest : public ::testing::Test
 TEST_F(ModuleInitTest, RegistersTheFiveHooksInOrder)
 {
     EXPECT_EQ(module_init(), 0);
-    const std::vector<std::string> expected = {
-        "tavo_hook_register setVlanConfig",       "tavo_hook_register getVlanConfig",
-        "tavo_hook_register setVlan8021Q_Config", "tavo_hook_register getVlan8021Q_Config",
-        "tavo_hook_register getOtherConfig",
-    };
+    const std::vector<std::string> expected(REGISTRATION_LINES,
+                                            REGISTRATION_LINES + REGISTRATION_COUNT);
     EXPECT_EQ(doubles::events(), expected);
-    const auto &hooks = doubles::registeredHooks();
+    const auto &hooks = doubles::registrations();
     ASSERT_EQ(hooks.size(), 5u);
     EXPECT_EQ(hooks[0].second, &setVlanConfig);
     EXPECT_EQ(hooks[1].second, &getVlanConfig);
@@ -36,7 +34,7 @@ TEST_F(ModuleInitTest, SucceedsWhenTheHostRefusesEveryRegistration)
     doubles::refuseRegistrations();
     EXPECT_EQ(module_init(), 0);
     EXPECT_EQ(doubles::events().size(), 5u);
-    EXPECT_TRUE(doubles::registeredHooks().empty());
+    EXPECT_TRUE(doubles::registrations().empty());
 }
 
 } // namespace

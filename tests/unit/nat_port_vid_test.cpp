@@ -160,15 +160,19 @@ TEST(NatPortVidSequenceTest, EveryScanReadsTheTableAfresh)
 {
     doubles::resetAll();
     storeSetInt(MIB_OP_MODE, 2);
-    doubles::setTable({record(NAT, 7, 0x1ffff, 0x1ffff), record(BRIDGE, 30, WAN, 0)});
+    const VlanEntry nat = {NAT, 7, 0, 0x1ffff, 0x1ffff};
+    const VlanEntry bridge = {BRIDGE, 30, 0, WAN, 0};
+    doubles::setTable({doubles::toRecord(nat), doubles::toRecord(bridge)});
     const std::string printed = apply::printedBy([] { updateNatPortVid(); });
 
-    std::vector<std::string> expected = {"get MIB_OP_MODE", "get MIB_VLAN_TBL_NUM",
-                                         "get MIB_OP_MODE"};
+    std::vector<std::string> expected = {"get MIB_OP_MODE (192) -> 2",
+                                         "get MIB_VLAN_TBL_NUM (3414) -> 2",
+                                         "get MIB_OP_MODE (192) -> 2"};
+    const std::string first = doubles::tableReadEvent(1, nat);
+    const std::string second = doubles::tableReadEvent(2, bridge);
     for (int position = 1; position < PORT_COUNT; ++position)
-        expected.insert(expected.end(),
-                        {"get MIB_VLAN_TBL[1]", "get MIB_VLAN_TBL[2]", "get MIB_VLAN_TBL[1]"});
-    expected.insert(expected.end(), {"get MIB_VLAN_TBL[1]", "get MIB_VLAN_TBL[2]"});
+        expected.insert(expected.end(), {first, second, first});
+    expected.insert(expected.end(), {first, second});
     std::map<int, int> slots = {{0, 30}};
     for (int position = 1; position < PORT_COUNT; ++position)
         slots[position] = 7;
@@ -188,15 +192,15 @@ struct UnreadableCase {
 // Port 3 untagged in entry 1 (vid 100) and tagged in entry 2 (vid 200): the first-match rule of
 // mode 2 gives 100, last-entry-wins gives 200.
 const UnreadableCase UNREADABLE_CASES[] = {
-    {"operation mode unreadable: mode 0 rules", "get MIB_OP_MODE", std::nullopt,
+    {"operation mode unreadable: mode 0 rules", "get:MIB_OP_MODE", std::nullopt,
      natPortVidWrite(0, {{3, 200}}), "VLAN_TBL_NUM =2\n"},
-    {"count unreadable: an empty table", "get MIB_VLAN_TBL_NUM", std::nullopt, natPortVidWrite(2),
+    {"count unreadable: an empty table", "get:MIB_VLAN_TBL_NUM", std::nullopt, natPortVidWrite(2),
      "VLAN_TBL_NUM =0\n"},
     {"negative count: an empty table", "", -1, natPortVidWrite(2), "VLAN_TBL_NUM =-1\n"},
     {"a count past the table: the unreadable entries change nothing", "", 5,
      natPortVidWrite(2, {{3, 100}}), "VLAN_TBL_NUM =5\n"},
-    {"refused write goes unnoticed", "set MIB_HW_NAT_PORT_VID", std::nullopt,
-     natPortVidWrite(2, {{3, 100}}) + " -> fail", "VLAN_TBL_NUM =2\n"},
+    {"refused write goes unnoticed", "set:MIB_HW_NAT_PORT_VID", std::nullopt,
+     natPortVidWrite(2, {{3, 100}}, "fail: injected fault"), "VLAN_TBL_NUM =2\n"},
 };
 
 TEST(NatPortVidFailureTest, RunsToTheWriteWhateverTheStoreRefuses)
@@ -263,13 +267,14 @@ TEST(NatPortVidFailedReadTest, AScanJudgesWhatTheFailedReadLeftInTheBuffer)
         doubles::resetAll();
         storeSetInt(MIB_OP_MODE, c.opMode);
         doubles::setTable(c.table);
-        doubles::failStoreOp("get MIB_VLAN_TBL", c.readsBefore);
+        doubles::failStoreOp("get:MIB_VLAN_TBL", c.readsBefore);
         updateNatPortVid();
 
         // The failure fired where the case says: entry 1, after readsBefore reads.
-        const std::vector<std::string> reads = doubles::eventsStartingWith({"get MIB_VLAN_TBL["});
+        const std::vector<std::string> reads = doubles::eventsStartingWith({"get MIB_VLAN_TBL ("});
         ASSERT_GT(reads.size(), static_cast<size_t>(c.readsBefore));
-        EXPECT_EQ(reads[c.readsBefore], "get MIB_VLAN_TBL[1] -> fail");
+        EXPECT_EQ(reads[c.readsBefore], "get MIB_VLAN_TBL (36183) -> fail: injected fault");
+        EXPECT_EQ(doubles::tableReadRequests()[c.readsBefore][0], 1);
         const std::vector<std::string> writes = {natPortVidWrite(c.opMode, {{0, c.wanVid}})};
         EXPECT_EQ(doubles::eventsStartingWith({"set "}), writes);
     }

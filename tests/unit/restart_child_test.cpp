@@ -85,7 +85,7 @@ TEST(RestartChildTest, ChildRestartsAfterASecondAndEndsWithStatus1WithoutRepeati
     {
         StdoutToFile redirect(outPath);
         beforeCall = monotonicSeconds();
-        result = doubles::callHook(setVlanConfig, {{"vlanEnabled", "1"}});
+        result = doubles::serveRequest(setVlanConfig, {{"vlanEnabled", "1"}});
         afterReply = monotonicSeconds();
         child = waitpid(-1, &status, 0);
     }

@@ -6,22 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "devhost/tests/report_pieces.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
+#include "tests/cases/set_vlan_8021q_config_rows.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/os_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
 #include "tests/unit/apply_support.h"
-#include "tests/unit/report_pieces.h"
 
 namespace
 {
 
 using apply::concat;
 using apply::natPortVidWrite;
-using apply::record;
-using doubles::Record;
 using report::disabled;
 using report::member;
 using Events = std::vector<std::string>;
@@ -51,22 +50,29 @@ Fields form(std::initializer_list<FormSlot> slots, Fields fields = {{"vlanEnable
     return fields;
 }
 
-std::string add(const std::string &hex)
+// The append of an entry that became entry n of the table.
+std::string add(int n, int forwardRule, int vid, uint32_t mask, uint32_t tagged)
 {
-    return "set MIB_VLAN_TBL_ADD " + hex;
+    char text[160];
+    snprintf(text, sizeof text,
+             "set MIB_VLAN_TBL_ADD (68952) {forwardRule %d, vid %d, membermask 0x%x, taggedmask "
+             "0x%x} -> ok, entry %d",
+             forwardRule, vid, mask, tagged, n);
+    return text;
 }
 
 Events tail(int word)
 {
-    return {"set MIB_VLAN_OPMODE " + std::to_string(word), "commit 4", "fork",
-            "websSetCfgResponse 30 reserv"};
+    return {"set MIB_VLAN_OPMODE (3412) " + std::to_string(word) + " -> ok", "commit 4 -> ok",
+            "fork", "websSetCfgResponse 30 reserv"};
 }
 
 // Delete-all and the switch; in mode 0 the LAN VLAN id preset too.
-const Events REBUILD_MODE_0 = {"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 1",
-                               "set MIB_HW_NAT_LAN_VID 9"};
-const Events REBUILD = {"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 1"};
-const char *const LAN_VID_ERROR = "ERR_MSG Set hw nat lan vid error!";
+const Events REBUILD_MODE_0 = {"set MIB_VLAN_TBL_DELALL (265562) -> ok",
+                               "set MIB_VLAN_ENABLED (3413) 1 -> ok",
+                               "set MIB_HW_NAT_LAN_VID (3410) 9 -> ok"};
+const Events REBUILD = {"set MIB_VLAN_TBL_DELALL (265562) -> ok",
+                        "set MIB_VLAN_ENABLED (3413) 1 -> ok"};
 
 FormSlot taggedBridge(int n, const char *id)
 {
@@ -79,204 +85,6 @@ FormSlot untaggedBridge(int n, const char *id)
 FormSlot nat(int n, const char *tag, const char *id)
 {
     return {n, "1", "1", tag, id};
-}
-
-// events: the store writes, commit, process calls and the reply or message, in order.
-struct ApplyCase : apply::SetterCase<ApplyCase> {
-};
-
-constexpr auto applied = &apply::applied<ApplyCase>;
-constexpr auto refused = &apply::refused<ApplyCase>;
-
-std::map<int, int> allPorts(int vid)
-{
-    std::map<int, int> slots;
-    for (int slot = 1; slot <= 16; ++slot)
-        slots[slot] = vid;
-    return slots;
-}
-
-const ApplyCase APPLY_CASES[] = {
-    applied("mode 0: tagged slots 2 and 3 on vid 100 give one entry, both masks 7", 0,
-            form({taggedBridge(2, "100"), taggedBridge(3, "100")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 64 00 00 07 00 00 00 07 00 00 00"),
-                     natPortVidWrite(0, {{1, 100}, {2, 100}})},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("slot 2 tagged and slot 3 untagged on vid 100: two entries", 0,
-            form({taggedBridge(2, "100"), untaggedBridge(3, "100")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 64 00 00 03 00 00 00 03 00 00 00"),
-                     add("01 64 00 00 05 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 100}, {1, 100}, {2, 100}})},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =2\n"),
-    applied("mode 0: untagged slots 4 and 5 on the lower slot's vid 30, mask 0x19", 0,
-            form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 1e 00 00 19 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 30}, {3, 30}, {4, 30}})},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("mode 2: untagged slots 4 and 5, mask 0x18, no preset, no WAN bit", 2,
-            form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}),
-            concat({REBUILD,
-                    {add("01 1e 00 00 18 00 00 00 00 00 00 00"),
-                     natPortVidWrite(2, {{3, 30}, {4, 30}})},
-                    tail(6)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("NAT slots share slot W's vid and tagging", 0,
-            form({nat(1, "0", "10"), nat(2, "1", "20")}),
-            concat({REBUILD_MODE_0,
-                    {"set MIB_HW_NAT_LAN_VID 10", add("00 0a 00 00 03 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 10}, {1, 10}})},
-                    tail(4)}))
-        .printing("entry Id: 10  entry.membermask :3 \nVLAN_TBL_NUM =1\n"),
-    applied("slot W off still decides the NAT tagging, and gives vid 0", 0,
-            form({{1, "0", nullptr, "1", nullptr}, nat(2, "0", "20")}),
-            concat({REBUILD_MODE_0,
-                    {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 02 00 00 00 02 00 00 00"),
-                     natPortVidWrite(0)},
-                    tail(4)}))
-        .printing("entry Id: 0  entry.membermask :2 \nVLAN_TBL_NUM =1\n"),
-    applied("Enable 2 on slot W: in no entry, but its vid is the NAT vid", 0,
-            form({{1, "2", "1", "0", "55"}, nat(2, "0", "20")}),
-            concat({REBUILD_MODE_0,
-                    {"set MIB_HW_NAT_LAN_VID 55", add("00 37 00 00 02 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{1, 55}})},
-                    tail(4)}))
-        .printing("entry Id: 55  entry.membermask :2 \nVLAN_TBL_NUM =1\n"),
-    applied("Enable 2 alone: a slot on, but no entry", 0, form({{5, "2", "2", "0", "60"}}),
-            concat({REBUILD_MODE_0, {natPortVidWrite(0)}, tail(4)}))
-        .printing("VLAN_TBL_NUM =0\n"),
-    applied("forwarding value 3: the slot lands in no entry", 0,
-            form({{4, "1", "3", "1", "50"}, untaggedBridge(5, "60")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 3c 00 00 11 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 60}, {4, 60}})},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("mode 1: W of 18, NAT vid 0 untagged, no WAN bit in bridges", 1,
-            form({nat(1, "1", "10"), nat(2, "0", "20"), taggedBridge(3, "100")}),
-            concat({REBUILD,
-                    {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 03 00 00 00 00 00 00 00"),
-                     add("01 64 00 00 04 00 00 00 04 00 00 00"), natPortVidWrite(1, {{2, 100}})},
-                    tail(5)}))
-        .printing("entry Id: 0  entry.membermask :3 \nVLAN_TBL_NUM =2\n"),
-    applied("mode 1: vlan_tag_18 tags the NAT entry", 1,
-            form({nat(1, "0", "10")}, {{"vlanEnabled", "1"}, {"vlan_tag_18", "1"}}),
-            concat({REBUILD,
-                    {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 01 00 00 00 01 00 00 00"),
-                     natPortVidWrite(1)},
-                    tail(5)}))
-        .printing("entry Id: 0  entry.membermask :1 \nVLAN_TBL_NUM =1\n"),
-    applied(
-        "vids 1 and 65537 make two groups, both stored as vid 1", 0,
-        form({taggedBridge(2, "1"), taggedBridge(3, "65537")}),
-        concat({REBUILD_MODE_0,
-                {add("01 01 00 00 03 00 00 00 03 00 00 00"),
-                 add("01 01 00 00 05 00 00 00 05 00 00 00"), natPortVidWrite(0, {{1, 1}, {2, 1}})},
-                tail(4)}))
-        .printing("VLAN_TBL_NUM =2\n"),
-    applied("vid -1 is stored and written as 65535", 0,
-            form({nat(1, "0", "-1"), untaggedBridge(4, "-1")}),
-            concat({REBUILD_MODE_0,
-                    {"set MIB_HW_NAT_LAN_VID 65535", add("00 ff ff 00 01 00 00 00 00 00 00 00"),
-                     add("01 ff ff 00 09 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 65535}, {3, 65535}})},
-                    tail(4)}))
-        .printing("entry Id: 65535  entry.membermask :1 \nVLAN_TBL_NUM =2\n"),
-    applied("one vid in NAT, tagged and untagged slots: three entries", 0,
-            form({nat(1, "0", "100"), taggedBridge(2, "100"), untaggedBridge(3, "100")}),
-            concat({REBUILD_MODE_0,
-                    {"set MIB_HW_NAT_LAN_VID 100", add("00 64 00 00 01 00 00 00 00 00 00 00"),
-                     add("01 64 00 00 03 00 00 00 03 00 00 00"),
-                     add("01 64 00 00 05 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 100}, {1, 100}, {2, 100}})},
-                    tail(4)}))
-        .printing("entry Id: 100  entry.membermask :1 \nVLAN_TBL_NUM =3\n"),
-    applied("an empty vlan_id is vid 0", 0, form({untaggedBridge(4, "")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 00 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0)},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("vlan_id 0 is the same", 0, form({untaggedBridge(4, "0")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 00 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0)},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("seventeen tagged slots on one vid: one entry on every port", 0,
-            form({taggedBridge(1, "100"), taggedBridge(2, "100"), taggedBridge(3, "100"),
-                  taggedBridge(4, "100"), taggedBridge(5, "100"), taggedBridge(6, "100"),
-                  taggedBridge(7, "100"), taggedBridge(8, "100"), taggedBridge(9, "100"),
-                  taggedBridge(10, "100"), taggedBridge(11, "100"), taggedBridge(12, "100"),
-                  taggedBridge(13, "100"), taggedBridge(14, "100"), taggedBridge(15, "100"),
-                  taggedBridge(16, "100"), taggedBridge(17, "100")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 64 00 00 ff ff 01 00 ff ff 01 00"), natPortVidWrite(0, allPorts(100))},
-                    tail(4)}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("mode 0, no slot on: empty table, preset 9", 0, form({}),
-            concat({REBUILD_MODE_0, {natPortVidWrite(0)}, tail(4)}))
-        .printing("VLAN_TBL_NUM =0\n"),
-    applied("mode 2, no slot on and no vlanEnabled: switch 0, no preset", 2, form({}, {}),
-            concat({{"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 0", natPortVidWrite(2)},
-                    tail(6)}))
-        .printing("VLAN_TBL_NUM =0\n"),
-    applied("addEffect 1: the switch alone", 0,
-            form({taggedBridge(2, "100")}, {{"addEffect", "1"}, {"vlanEnabled", "1"}}),
-            concat({{"set MIB_VLAN_ENABLED 1"}, tail(4)}))
-        .over({record(FORWARD_RULE_BRIDGE, 5, 0x6, 0)}),
-    applied("addEffect -3 without vlanEnabled: the switch written 0", 2,
-            form({}, {{"addEffect", "-3"}}), concat({{"set MIB_VLAN_ENABLED 0"}, tail(6)})),
-
-    // What the store refuses.
-    refused("mode 0: refused LAN vid preset", 0, form({nat(1, "0", "10")}),
-            "set MIB_HW_NAT_LAN_VID",
-            {"set MIB_VLAN_TBL_DELALL", "set MIB_VLAN_ENABLED 1",
-             "set MIB_HW_NAT_LAN_VID 9 -> fail", LAN_VID_ERROR}),
-    refused("mode 0: refused NAT vid", 0, form({nat(1, "0", "10")}), "set MIB_HW_NAT_LAN_VID",
-            concat({REBUILD_MODE_0, {"set MIB_HW_NAT_LAN_VID 10 -> fail", LAN_VID_ERROR}}))
-        .skipping(1),
-    refused("mode 2: refused NAT vid", 2, form({nat(1, "0", "10")}), "set MIB_HW_NAT_LAN_VID",
-            concat({REBUILD, {"set MIB_HW_NAT_LAN_VID 10 -> fail", LAN_VID_ERROR}})),
-    refused(
-        "refused word after a rebuild", 0, form({untaggedBridge(4, "30")}), "set MIB_VLAN_OPMODE",
-        concat({REBUILD_MODE_0,
-                {add("01 1e 00 00 09 00 00 00 00 00 00 00"), natPortVidWrite(0, {{0, 30}, {3, 30}}),
-                 "set MIB_VLAN_OPMODE 4 -> fail", "ERR_MSG Set VLAN OPMODE error!"}}))
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("a refused append leaves the entry out and goes on", 0,
-            form({taggedBridge(2, "100"), untaggedBridge(4, "30")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 64 00 00 03 00 00 00 03 00 00 00") + " -> fail",
-                     add("01 1e 00 00 09 00 00 00 00 00 00 00"),
-                     natPortVidWrite(0, {{0, 30}, {3, 30}})},
-                    tail(4)}))
-        .despiteRefused("set MIB_VLAN_TBL_ADD")
-        .printing("VLAN_TBL_NUM =1\n"),
-    applied("a refused delete-all goes unnoticed", 0, form({}),
-            concat({{"set MIB_VLAN_TBL_DELALL -> fail", "set MIB_VLAN_ENABLED 1",
-                     "set MIB_HW_NAT_LAN_VID 9", natPortVidWrite(0, allPorts(99))},
-                    tail(4)}))
-        .despiteRefused("set MIB_VLAN_TBL_DELALL")
-        .printing("VLAN_TBL_NUM =1\n")
-        .over({record(FORWARD_RULE_BRIDGE, 99, 0x1fffe, 0)}),
-    applied("unreadable mode counts as 0: preset, WAN bit, word 4", 2,
-            form({untaggedBridge(4, "30"), untaggedBridge(5, "40")}),
-            concat({REBUILD_MODE_0,
-                    {add("01 1e 00 00 19 00 00 00 00 00 00 00"),
-                     natPortVidWrite(2, {{0, 30}, {3, 30}, {4, 30}})},
-                    tail(4)}))
-        .despiteRefused("get MIB_OP_MODE")
-        .printing("VLAN_TBL_NUM =1\n"),
-};
-
-// Failure output names the case instead of dumping its bytes.
-void PrintTo(const ApplyCase &c, std::ostream *out)
-{
-    *out << c.name;
 }
 
 class SetVlan8021QConfigTest : public ::testing::Test
@@ -292,42 +100,35 @@ class SetVlan8021QConfigTest : public ::testing::Test
     std::string apply(int opMode, const Fields &fields, int *result)
     {
         storeSetInt(MIB_OP_MODE, opMode);
-        return apply::printedBy([&] { *result = doubles::callHook(setVlan8021Q_Config, fields); });
+        return apply::printedBy(
+            [&] { *result = doubles::serveRequest(setVlan8021Q_Config, fields); });
     }
 };
 
 class SetVlan8021QCaseTest : public SetVlan8021QConfigTest,
-                             public ::testing::WithParamInterface<ApplyCase>
+                             public ::testing::WithParamInterface<ApplyRow>
 {
 };
 
 TEST_P(SetVlan8021QCaseTest, RebuildsTheTableFromTheForm)
 {
-    const ApplyCase &c = GetParam();
-    doubles::setTable(c.table);
+    const ApplyRow &c = GetParam();
+    doubles::setTable(apply::records(c.table));
     storeSetInt(MIB_HW_NAT_LAN_VID, 33);
-    if (*c.failingOp != '\0')
-        doubles::failStoreOp(c.failingOp, c.failSkip);
+    ASSERT_TRUE(injectFault(c.fault));
     int result = 0;
-    const std::string printed = apply(c.opMode, c.fields, &result);
+    const std::string printed = apply(c.opMode, apply::fields(c.fields), &result);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(apply::writesAndEnding(), c.events);
+    EXPECT_EQ(apply::writesAndEnding(), apply::withRestartFork(apply::lines(c.writes)));
     EXPECT_EQ(printed, c.printed);
+    if (c.tableAfter.texts[0] != nullptr) {
+        EXPECT_EQ(doubles::table(), apply::records(c.tableAfter));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QCaseTest, ::testing::ValuesIn(APPLY_CASES),
-                         [](const testing::TestParamInfo<ApplyCase> &info) {
-                             return apply::testName(info.param.name);
-                         });
-
-std::string hexEntry(int forwardRule, int vid, uint32_t mask, uint32_t tagged)
-{
-    char text[64];
-    snprintf(text, sizeof text, "%02x %02x %02x 00 %02x %02x %02x 00 %02x %02x %02x 00",
-             forwardRule, vid & 0xff, vid >> 8 & 0xff, mask & 0xff, mask >> 8 & 0xff,
-             mask >> 16 & 0xff, tagged & 0xff, tagged >> 8 & 0xff, tagged >> 16 & 0xff);
-    return text;
-}
+INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QCaseTest,
+                         ::testing::ValuesIn(APPLY_ROWS, APPLY_ROWS + APPLY_ROW_COUNT),
+                         apply::RowName());
 
 TEST_F(SetVlan8021QConfigTest, SeventeenTaggedVidsGiveSeventeenEntriesInSlotOrder)
 {
@@ -344,7 +145,7 @@ TEST_F(SetVlan8021QConfigTest, SeventeenTaggedVidsGiveSeventeenEntriesInSlotOrde
     std::map<int, int> slots;
     for (int n = 1; n <= 17; ++n) {
         const uint32_t bits = 1u << (n - 1) | 1u; // the slot and, in mode 0, the WAN port
-        expected.push_back(add(hexEntry(1, 200 + n, bits, bits)));
+        expected.push_back(add(n, 1, 200 + n, bits, bits));
         if (n > 1)
             slots[n - 1] = 200 + n;
     }
@@ -369,9 +170,19 @@ Events enableReads(int from, int to)
     return reads;
 }
 
-const Events MODE_READS = {"get MIB_OP_MODE", "get MIB_OP_MODE"};
+// The setter's read of the operation mode and the WAN port rule's.
+Events modeReads(int mode)
+{
+    const std::string read = "get MIB_OP_MODE (192) -> " + std::to_string(mode);
+    return {read, read};
+}
 const Events FORM_READS = fieldReads({"addEffect", "vlanEnabled"});
-const Events REFRESH_READS = {"get MIB_OP_MODE", "get MIB_VLAN_TBL_NUM", "get MIB_OP_MODE"};
+// The refresh's reads but those of the table: the operation mode, the count, the mode again.
+Events refreshReads(int mode, int count)
+{
+    const std::string modeRead = "get MIB_OP_MODE (192) -> " + std::to_string(mode);
+    return {modeRead, "get MIB_VLAN_TBL_NUM (3414) -> " + std::to_string(count), modeRead};
+}
 
 struct ConversationCase {
     const char *name = "";
@@ -382,44 +193,41 @@ struct ConversationCase {
 
 const ConversationCase CONVERSATION_CASES[] = {
     {"no slot on: every Enable, then the refresh", 0, form({}),
-     concat({MODE_READS,
+     concat({modeReads(0),
              FORM_READS,
              REBUILD_MODE_0,
              enableReads(1, 17),
-             REFRESH_READS,
+             refreshReads(0, 0),
              {natPortVidWrite(0)},
              tail(4)})},
     {"a slot on: its four fields, and slot W's tag once more", 0, form({{3, "2", "2", "1", "7"}}),
-     concat({MODE_READS,
+     concat({modeReads(0),
              FORM_READS,
              REBUILD_MODE_0,
              enableReads(1, 3),
              fieldReads({"vlan_forward_3", "vlan_tag_3", "vlan_id_3"}),
              enableReads(4, 17),
              fieldReads({"vlan_tag_1"}),
-             REFRESH_READS,
+             refreshReads(0, 0),
              {natPortVidWrite(0)},
              tail(4)})},
     {"mode 1: the tag of slot 18 is read", 1, form({nat(2, "0", "5")}),
-     concat({MODE_READS,
+     concat({modeReads(1),
              FORM_READS,
              REBUILD,
              enableReads(1, 2),
              fieldReads({"vlan_forward_2", "vlan_tag_2", "vlan_id_2"}),
              enableReads(3, 17),
              fieldReads({"vlan_tag_18"}),
-             {"set MIB_HW_NAT_LAN_VID 0", add("00 00 00 00 02 00 00 00 00 00 00 00")},
-             REFRESH_READS,
+             {"set MIB_HW_NAT_LAN_VID (3410) 0 -> ok", add(1, 0, 0, 0x2, 0x0)},
+             refreshReads(1, 1),
              {natPortVidWrite(1)},
              tail(5)})},
     {"addEffect: no slot field is read", 2, form({nat(2, "0", "5")}, {{"addEffect", "1"}}),
-     concat({MODE_READS, FORM_READS, {"set MIB_VLAN_ENABLED 0"}, tail(6)})},
+     concat({modeReads(2), FORM_READS, {"set MIB_VLAN_ENABLED (3413) 0 -> ok"}, tail(6)})},
 };
 
-void PrintTo(const ConversationCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+PRINTED_BY_ITS_NAME(ConversationCase)
 
 class SetVlan8021QConversationTest : public SetVlan8021QConfigTest,
                                      public ::testing::WithParamInterface<ConversationCase>
@@ -436,10 +244,7 @@ TEST_P(SetVlan8021QConversationTest, ReadsTheFieldsInFormOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QConversationTest,
-                         ::testing::ValuesIn(CONVERSATION_CASES),
-                         [](const testing::TestParamInfo<ConversationCase> &info) {
-                             return apply::testName(info.param.name);
-                         });
+                         ::testing::ValuesIn(CONVERSATION_CASES), apply::RowName());
 
 struct RoundTripCase {
     const char *name;
@@ -476,10 +281,7 @@ const RoundTripCase ROUND_TRIP_CASES[] = {
          member(3, 100, "Bridge", 1) + disabled(4, 17) + "]"},
 };
 
-void PrintTo(const RoundTripCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+PRINTED_BY_ITS_NAME(RoundTripCase)
 
 class SetVlan8021QRoundTripTest : public SetVlan8021QConfigTest,
                                   public ::testing::WithParamInterface<RoundTripCase>
@@ -492,13 +294,13 @@ TEST_P(SetVlan8021QRoundTripTest, TheReportShowsWhatTheApplyWrote)
     int result = 0;
     apply(c.opMode, c.fields, &result);
     ASSERT_EQ(result, 0);
-    EXPECT_EQ(apply::printedBy([] { doubles::callHook(getVlan8021Q_Config); }), "");
+    EXPECT_EQ(apply::printedBy([] { doubles::serveRequest(getVlan8021Q_Config); }), "");
     EXPECT_EQ(doubles::host().getReplies, std::vector<std::string>{c.report});
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SetVlan8021QRoundTripTest, ::testing::ValuesIn(ROUND_TRIP_CASES),
-                         [](const testing::TestParamInfo<RoundTripCase> &info) {
-                             return apply::testName(info.param.name);
-                         });
+                         apply::RowName());
 
 } // namespace
+
+PRINTED_BY_ITS_NAME(ApplyRow)

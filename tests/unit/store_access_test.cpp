@@ -53,10 +53,19 @@ struct ReadCase {
 
 // Byte 0 carries the index's low 8 bits; the rest is the caller's buffer as it stood.
 const ReadCase READ_CASES[] = {
-    {1, "get MIB_VLAN_TBL[1]", "01 02 01 03 44 33 22 11 88 77 66 55", 0},
-    {2, "get MIB_VLAN_TBL[2]", "02 02 01 03 44 33 22 11 88 77 66 55", 1},
-    {3, "get MIB_VLAN_TBL[3]", "03 02 01 03 44 33 22 11 88 77 66 55", 2},
-    {258, "get MIB_VLAN_TBL[2]", "02 02 01 03 44 33 22 11 88 77 66 55", 1},
+    {1,
+     "get MIB_VLAN_TBL (36183) entry 1 -> {forwardRule 1, vid 100, membermask 0x3, taggedmask 0x1}",
+     "01 02 01 03 44 33 22 11 88 77 66 55", 0},
+    {2,
+     "get MIB_VLAN_TBL (36183) entry 2 -> {forwardRule 0, vid 200, membermask 0x6, taggedmask 0x0}",
+     "02 02 01 03 44 33 22 11 88 77 66 55", 1},
+    {3,
+     "get MIB_VLAN_TBL (36183) entry 3 -> {forwardRule 1, vid 300, membermask 0x1ffff, taggedmask "
+     "0x10}",
+     "03 02 01 03 44 33 22 11 88 77 66 55", 2},
+    {258,
+     "get MIB_VLAN_TBL (36183) entry 2 -> {forwardRule 0, vid 200, membermask 0x6, taggedmask 0x0}",
+     "02 02 01 03 44 33 22 11 88 77 66 55", 1},
 };
 
 TEST_F(StoreAccessTest, TableReadSendsTheIndexInByteZeroAndTheRestAsItStood)
@@ -90,7 +99,7 @@ TEST_F(StoreAccessTest, FailedTableReadLeavesTheRequestInTheBuffer)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.inject)
-            doubles::failStoreOp("get MIB_VLAN_TBL");
+            doubles::failStoreOp("get:MIB_VLAN_TBL");
         VlanRecord record = recordOf(EARLIER);
         EXPECT_FALSE(readVlanEntry(c.index, &record));
         EXPECT_EQ(hex(record), c.left);
@@ -104,10 +113,13 @@ TEST_F(StoreAccessTest, DeleteAllThenAppendsNumberTheEntriesInOrder)
     for (const VlanEntry &entry : appended)
         ASSERT_TRUE(appendVlanEntry(entry));
     const std::vector<std::string> expected = {
-        "set MIB_VLAN_TBL_DELALL",
-        "set MIB_VLAN_TBL_ADD 00 09 00 00 1e 00 00 00 00 00 00 00",
-        "set MIB_VLAN_TBL_ADD 01 02 01 00 01 00 00 00 01 00 00 00",
-        "set MIB_VLAN_TBL_ADD 01 02 00 00 10 00 00 00 00 00 00 00",
+        "set MIB_VLAN_TBL_DELALL (265562) -> ok",
+        "set MIB_VLAN_TBL_ADD (68952) {forwardRule 0, vid 9, membermask 0x1e, taggedmask 0x0} -> "
+        "ok, entry 1",
+        "set MIB_VLAN_TBL_ADD (68952) {forwardRule 1, vid 258, membermask 0x1, taggedmask 0x1} -> "
+        "ok, entry 2",
+        "set MIB_VLAN_TBL_ADD (68952) {forwardRule 1, vid 2, membermask 0x10, taggedmask 0x0} -> "
+        "ok, entry 3",
     };
     EXPECT_EQ(doubles::events(), expected);
 
@@ -121,10 +133,10 @@ TEST_F(StoreAccessTest, DeleteAllThenAppendsNumberTheEntriesInOrder)
 
 TEST_F(StoreAccessTest, RefusedTableWritesReportFailure)
 {
-    doubles::failStoreOp("set MIB_VLAN_TBL_ADD");
+    doubles::failStoreOp("set:MIB_VLAN_TBL_ADD");
     EXPECT_FALSE(appendVlanEntry({1, 2, 0, 0x10, 0}));
     EXPECT_EQ(doubles::table().size(), 3u);
-    doubles::failStoreOp("set MIB_VLAN_TBL_DELALL");
+    doubles::failStoreOp("set:MIB_VLAN_TBL_DELALL");
     EXPECT_FALSE(deleteAllVlanEntries());
     EXPECT_EQ(doubles::table().size(), 3u);
 }

@@ -2,7 +2,7 @@
 // path, so a call a handler gains is failed here too; what each failure must give comes from one
 // table of promises, and a call the table does not name is one the handler does not test.
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <map>
@@ -42,32 +42,32 @@ struct FailurePromise {
 };
 
 const FailurePromise PROMISES[] = {
-    {setVlan8021Q_Config, "set MIB_HW_NAT_LAN_VID", 0, TESTED, "Set hw nat lan vid error!", 0},
-    {setVlan8021Q_Config, "set MIB_VLAN_OPMODE", 0, TESTED, "Set VLAN OPMODE error!", 0},
+    {setVlan8021Q_Config, "set:MIB_HW_NAT_LAN_VID", 0, TESTED, "Set hw nat lan vid error!", 0},
+    {setVlan8021Q_Config, "set:MIB_VLAN_OPMODE", 0, TESTED, "Set VLAN OPMODE error!", 0},
     // The handler's own mode, then the WAN port rule's and the refresh's: unreadable is mode 0.
-    {setVlan8021Q_Config, "get MIB_OP_MODE", 0, DEFAULT_READ, nullptr, 0},
-    {setVlan8021Q_Config, "get MIB_VLAN_TBL_NUM", 0, DEFAULT_READ, nullptr, 0},
+    {setVlan8021Q_Config, "get:MIB_OP_MODE", 0, DEFAULT_READ, nullptr, 0},
+    {setVlan8021Q_Config, "get:MIB_VLAN_TBL_NUM", 0, DEFAULT_READ, nullptr, 0},
 
-    {setVlanConfig, "get MIB_OP_MODE", 1, TESTED, "Get operation mode error!", 0},
-    {setVlanConfig, "get MIB_VLAN_ENABLED", 1, TESTED, "Get VLAN enable error!", 0},
-    {setVlanConfig, "set MIB_VLAN_ENABLED", 1, TESTED, "Set VLAN enable error!", 0},
-    {setVlanConfig, "get MIB_VLAN_TBL_NUM", 1, TESTED, "Get VLAN table entry number error!", 0},
-    {setVlanConfig, "set MIB_VLAN_TBL_DELALL", 1, TESTED, "Delete all table error!", 0},
-    {setVlanConfig, "set MIB_VLAN_TBL_ADD", 1, TESTED, "Add VLAN table entry error!", 0},
-    {setVlanConfig, "set MIB_VLAN_OPMODE", 1, TESTED, "Set VLAN OPMODE error!", 0},
+    {setVlanConfig, "get:MIB_OP_MODE", 1, TESTED, "Get operation mode error!", 0},
+    {setVlanConfig, "get:MIB_VLAN_ENABLED", 1, TESTED, "Get VLAN enable error!", 0},
+    {setVlanConfig, "set:MIB_VLAN_ENABLED", 1, TESTED, "Set VLAN enable error!", 0},
+    {setVlanConfig, "get:MIB_VLAN_TBL_NUM", 1, TESTED, "Get VLAN table entry number error!", 0},
+    {setVlanConfig, "set:MIB_VLAN_TBL_DELALL", 1, TESTED, "Delete all table error!", 0},
+    {setVlanConfig, "set:MIB_VLAN_TBL_ADD", 1, TESTED, "Add VLAN table entry error!", 0},
+    {setVlanConfig, "set:MIB_VLAN_OPMODE", 1, TESTED, "Set VLAN OPMODE error!", 0},
     // The refresh's reads.
-    {setVlanConfig, "get MIB_OP_MODE", 2, DEFAULT_READ, nullptr, 0},
-    {setVlanConfig, "get MIB_OP_MODE", 3, DEFAULT_READ, nullptr, 0},
-    {setVlanConfig, "get MIB_VLAN_TBL_NUM", 2, DEFAULT_READ, nullptr, 0},
+    {setVlanConfig, "get:MIB_OP_MODE", 2, DEFAULT_READ, nullptr, 0},
+    {setVlanConfig, "get:MIB_OP_MODE", 3, DEFAULT_READ, nullptr, 0},
+    {setVlanConfig, "get:MIB_VLAN_TBL_NUM", 2, DEFAULT_READ, nullptr, 0},
 
-    {getVlan8021Q_Config, "get MIB_VLAN_TBL", 0, TESTED, nullptr, 0},
-    {getVlan8021Q_Config, "get MIB_OP_MODE", 1, DEFAULT_READ, nullptr, -1},
-    {getVlan8021Q_Config, "get MIB_OP_MODE", 2, DEFAULT_READ, nullptr, 0}, // the WAN port rule
-    {getVlan8021Q_Config, "get MIB_VLAN_ENABLED", 1, DEFAULT_READ, nullptr, 0},
-    {getVlan8021Q_Config, "get MIB_VLAN_TBL_NUM", 1, DEFAULT_READ, nullptr, 0},
+    {getVlan8021Q_Config, "get:MIB_VLAN_TBL", 0, TESTED, nullptr, 0},
+    {getVlan8021Q_Config, "get:MIB_OP_MODE", 1, DEFAULT_READ, nullptr, -1},
+    {getVlan8021Q_Config, "get:MIB_OP_MODE", 2, DEFAULT_READ, nullptr, 0}, // the WAN port rule
+    {getVlan8021Q_Config, "get:MIB_VLAN_ENABLED", 1, DEFAULT_READ, nullptr, 0},
+    {getVlan8021Q_Config, "get:MIB_VLAN_TBL_NUM", 1, DEFAULT_READ, nullptr, 0},
 
-    {getVlanConfig, "get MIB_VLAN_ENABLED", 1, DEFAULT_READ, nullptr, 0},
-    {getOtherConfig, "get MIB_WLAN_BAND_SELECT", 1, DEFAULT_READ, nullptr, 0},
+    {getVlanConfig, "get:MIB_VLAN_ENABLED", 1, DEFAULT_READ, nullptr, 0},
+    {getOtherConfig, "get:MIB_WLAN_BAND_SELECT", 1, DEFAULT_READ, nullptr, 0},
 };
 
 bool isSetter(HookHandler handler)
@@ -148,14 +148,15 @@ bool isStoreEvent(const std::string &event)
            event.compare(0, 6, "commit") == 0;
 }
 
-// "get MIB_VLAN_TBL[3]" -> "get MIB_VLAN_TBL", "set MIB_VLAN_ENABLED 1" -> "set MIB_VLAN_ENABLED",
-// "commit 4" -> "commit".
+// The call as a failing call is named: "get MIB_VLAN_TBL (36183) entry 3 -> {...}" ->
+// "get:MIB_VLAN_TBL", "set MIB_VLAN_ENABLED (3413) 1 -> ok" -> "set:MIB_VLAN_ENABLED",
+// "commit 4 -> ok" -> "commit".
 std::string opOf(const std::string &event)
 {
     if (event.compare(0, 6, "commit") == 0)
         return "commit";
-    size_t end = event.find_first_of(" [", 4);
-    return event.substr(0, end);
+    size_t end = event.find(' ', 4);
+    return event.substr(0, 3) + ":" + event.substr(4, end - 4);
 }
 
 // Positions of the store calls in a run's events: call n (from 1) is at calls[n - 1].
@@ -180,6 +181,7 @@ struct Outcome {
     std::vector<std::string> setReplies;
     std::vector<std::string> messages;
     std::string printed;
+    std::vector<StoreCall> calls;
 };
 
 // failingCall: the one store call to fail (0: none); given: a read that answers {call, value}.
@@ -200,8 +202,9 @@ Outcome runPath(const Path &path, int failingCall, std::optional<std::pair<int, 
         doubles::giveValue(given->first, given->second);
     Outcome run;
     run.printed =
-        apply::printedBy([&] { run.result = doubles::callHook(path.handler, path.fields); });
+        apply::printedBy([&] { run.result = doubles::serveRequest(path.handler, path.fields); });
     run.events = doubles::events();
+    run.calls = doubles::storeCalls();
     run.getReplies = doubles::host().getReplies;
     run.setReplies = doubles::host().setReplies;
     run.messages = doubles::host().messages;
@@ -219,39 +222,42 @@ const FailurePromise *promiseFor(HookHandler handler, const std::string &op, int
 
 // Whatever fails, the records the module appends keep the reserved byte 0 and masks within the
 // 17 port positions, and the NAT list keeps slots 17 to 23 at 0.
-void expectOnlyWellFormedWrites(const Events &events)
+void expectOnlyWellFormedWrites(const std::vector<StoreCall> &calls)
 {
-    const std::string add = "set MIB_VLAN_TBL_ADD ";
-    const std::string list = "set MIB_HW_NAT_PORT_VID ";
-    for (const std::string &event : events) {
-        if (event.compare(0, add.size(), add) == 0) {
-            uint8_t bytes[VLAN_ENTRY_SIZE];
-            for (int i = 0; i < VLAN_ENTRY_SIZE; ++i)
-                bytes[i] =
-                    static_cast<uint8_t>(strtoul(event.c_str() + add.size() + 3 * i, nullptr, 16));
-            VlanEntry entry = decodeVlanEntry(bytes);
+    for (const StoreCall &call : calls) {
+        if (call.operation != STORE_SET)
+            continue;
+        const std::string event = doubles::storeEventText(call);
+        if (call.id == MIB_VLAN_TBL_ADD) {
+            VlanEntry entry = decodeVlanEntry(call.request);
             EXPECT_EQ(entry.reserved, 0) << event;
             EXPECT_LE(entry.forwardRule, FORWARD_RULE_BRIDGE) << event;
             EXPECT_EQ(entry.membermask & ~0x1ffffu, 0u) << event;
             EXPECT_EQ(entry.taggedmask & ~0x1ffffu, 0u) << event;
-        } else if (event.compare(0, list.size(), list) == 0) {
-            const char *at = event.c_str() + list.size();
-            for (int slot = 0; slot < NAT_PORT_VID_SLOTS; ++slot) {
-                char *end = nullptr;
-                unsigned long vid = strtoul(at, &end, 10);
-                at = end;
-                if (slot >= 17) {
-                    EXPECT_EQ(vid, 0u) << "slot " << slot << " of " << event;
-                }
-            }
+        } else if (call.id == MIB_HW_NAT_PORT_VID) {
+            uint16_t vids[NAT_PORT_VID_SLOTS];
+            memcpy(vids, call.request, NAT_PORT_VID_SIZE);
+            for (int slot = 17; slot < NAT_PORT_VID_SLOTS; ++slot)
+                EXPECT_EQ(vids[slot], 0u) << "slot " << slot << " of " << event;
         }
     }
+}
+
+// A store call's line as the log shows it when the call is made to fail: what it asked, then the
+// injected fault (a table read made to fail shows no entry).
+std::string failedLine(const std::string &event)
+{
+    std::string asked = event.substr(0, event.find(" -> "));
+    const std::string tableRead = "get MIB_VLAN_TBL (36183)";
+    if (asked.compare(0, tableRead.size(), tableRead) == 0)
+        asked = tableRead;
+    return asked + " -> fail: injected fault";
 }
 
 // The reference run's events with call n marked failed, as the failing run logs it.
 Events markedFailed(Events events, size_t position)
 {
-    events[position] += " -> fail";
+    events[position] = failedLine(events[position]);
     return events;
 }
 
@@ -268,7 +274,7 @@ TEST_P(StoreFailureMatrixTest, EveryCallFailingAlone)
     const std::vector<size_t> calls = storeCalls(real.events);
     ASSERT_FALSE(calls.empty());
     RecordProperty("failure_points", static_cast<int>(calls.size()));
-    expectOnlyWellFormedWrites(real.events);
+    expectOnlyWellFormedWrites(real.calls);
 
     std::map<std::string, int> seen;
     int tested = 0;
@@ -285,10 +291,10 @@ TEST_P(StoreFailureMatrixTest, EveryCallFailingAlone)
         const std::vector<size_t> failedCalls = storeCalls(failed.events);
         ASSERT_GE(failedCalls.size(), n);
         const size_t at = failedCalls[n - 1];
-        ASSERT_EQ(failed.events[at], realEvent + " -> fail");
+        ASSERT_EQ(failed.events[at], failedLine(realEvent));
         ASSERT_EQ(Events(failed.events.begin(), failed.events.begin() + at),
                   Events(real.events.begin(), real.events.begin() + calls[n - 1]));
-        expectOnlyWellFormedWrites(failed.events);
+        expectOnlyWellFormedWrites(failed.calls);
 
         const FailurePromise *promise = promiseFor(path.handler, op, occurrence);
         if (promise != nullptr && promise->promise == TESTED) {
@@ -316,8 +322,8 @@ TEST_P(StoreFailureMatrixTest, EveryCallFailingAlone)
                 EXPECT_EQ(failed.setReplies, std::vector<std::string>{"30 reserv"});
                 EXPECT_EQ(failed.events.back(), "websSetCfgResponse 30 reserv");
                 EXPECT_EQ(countOf(failed.events, "fork"), 1u);
-                EXPECT_EQ(countOf(failed.events, "commit 4") +
-                              countOf(failed.events, "commit 4 -> fail"),
+                EXPECT_EQ(countOf(failed.events, "commit 4 -> ok") +
+                              countOf(failed.events, "commit 4 -> fail: injected fault"),
                           1u);
             } else {
                 EXPECT_EQ(failed.getReplies.size(), 1u);

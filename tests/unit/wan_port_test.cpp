@@ -27,11 +27,12 @@ TEST(WanPortTest, MaskFollowsTheOperationMode)
         doubles::resetAll();
         storeSetInt(MIB_OP_MODE, c.opMode);
         if (c.readFails)
-            doubles::failStoreOp("get MIB_OP_MODE");
+            doubles::failStoreOp("get:MIB_OP_MODE");
         EXPECT_EQ(getWanPortMask(), c.mask);
-        EXPECT_EQ(
-            doubles::events(),
-            std::vector<std::string>{c.readFails ? "get MIB_OP_MODE -> fail" : "get MIB_OP_MODE"});
+        EXPECT_EQ(doubles::events(),
+                  std::vector<std::string>{
+                      c.readFails ? "get MIB_OP_MODE (192) -> fail: injected fault"
+                                  : "get MIB_OP_MODE (192) -> " + std::to_string(c.opMode)});
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/format_text.h"
+#include "vlan/format_text.h"
 
 #include <stdio.h>
 

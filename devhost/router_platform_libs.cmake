@@ -1,6 +1,7 @@
 # libtavolib.so and libapmib.so on a target without a C++ runtime: the in-memory cores straight
 # under the platform calls (no store file, no locks), with their controls exported for the
-# behaviour driver. Included from devhost/, whose single-threaded libraries give the sources.
+# behaviour driver (tests/target/). The single-threaded libraries of devhost/CMakeLists.txt give
+# the sources.
 foreach(lib tavolib apmib)
   get_target_property(sources ${lib}_unlocked SOURCES)
   add_library(${lib} SHARED ${sources})

@@ -1,7 +1,9 @@
-// getOtherConfig's reply as cJSON prints it: the 24 members in their order, with the band and
-// whether wlan0 and wlan1 answer as the three %d.
+// getOtherConfig's cases shared by tests/unit/ and tests/target/: the reply as cJSON prints it,
+// and the band as it is reported on a router whose radios do not answer.
 #pragma once
 
+// The reply: the 24 members in their order, with the band and whether wlan0 and wlan1 answer as
+// the three %d.
 constexpr const char *OTHER_CONFIG_REPLY_FORMAT = "{\n"
                                                   "\t\"wlan_mssid_num\":\t4,\n"
                                                   "\t\"isPocketRouter\":\t0,\n"
@@ -28,3 +30,18 @@ constexpr const char *OTHER_CONFIG_REPLY_FORMAT = "{\n"
                                                   "\t\"portDisplayName[17]\":\t\"wlan2-vxd\",\n"
                                                   "\t\"isHwNatEnabled\":\t1\n"
                                                   "}";
+
+// The band comes from the store, 0 when unreadable.
+struct BandRow {
+    const char *name;
+    int stored;
+    bool readFails;
+    int reported;
+};
+
+constexpr BandRow BAND_ROWS[] = {
+    {"band 2", 2, false, 2},
+    {"negative band", -1, false, -1},
+    {"large band", 123456789, false, 123456789},
+    {"unreadable band", 2, true, 0},
+};
