@@ -148,66 +148,6 @@ template <typename Call> std::string printedBy(Call call)
     return testing::internal::GetCapturedStdout();
 }
 
-// What a row of a setter's table holds, and the named changes that build it.
-template <typename Case> struct SetterCase {
-    const char *name = "";
-    int opMode = 0;
-    std::map<std::string, std::string> fields;
-    std::vector<std::string> events; // what the test compares, in order
-    int result = 0;
-    const char *failingOp = ""; // the store call the store refuses
-    int failSkip = 0;
-    std::string printed;
-    std::vector<doubles::Record> table; // before the request
-
-    // A row's start, before its name and request; a Case may start from another table.
-    static Case start() { return Case(); }
-
-    // The store refuses failingOp and the setter goes on.
-    Case despiteRefused(const char *op) const { return with(&SetterCase::failingOp, op); }
-    // The refused call comes after skip such calls have passed.
-    Case skipping(int skip) const { return with(&SetterCase::failSkip, skip); }
-    Case printing(std::string lines) const { return with(&SetterCase::printed, std::move(lines)); }
-    Case over(std::vector<doubles::Record> before) const
-    {
-        return with(&SetterCase::table, std::move(before));
-    }
-
-  protected:
-    // A copy with one member changed.
-    template <typename Owner, typename Member, typename Value>
-    Case with(Member Owner::*member, Value value) const
-    {
-        Case c = static_cast<const Case &>(*this);
-        c.*member = std::move(value);
-        return c;
-    }
-};
-
-// A request the setter carries through to the reply.
-template <typename Case>
-Case applied(const char *name, int opMode, std::map<std::string, std::string> fields,
-             std::vector<std::string> events)
-{
-    Case c = Case::start();
-    c.name = name;
-    c.opMode = opMode;
-    c.fields = std::move(fields);
-    c.events = std::move(events);
-    return c;
-}
-
-// A request the setter gives up on with its message and -1, the store refusing failingOp.
-template <typename Case>
-Case refused(const char *name, int opMode, std::map<std::string, std::string> fields,
-             const char *failingOp, std::vector<std::string> events)
-{
-    Case c = applied<Case>(name, opMode, std::move(fields), std::move(events));
-    c.result = -1;
-    c.failingOp = failingOp;
-    return c;
-}
-
 // The event lists one after another.
 inline std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts)
 {
