@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The module built the way a firmware SDK builds it: the README's SDK lines, run as they stand
-# there, against a sysroot holding the stand-ins of libtavolib.so and libapmib.so cross-built for
-# the target and cJSON in each form SDKs ship it:
+# there, against a sysroot holding the target's C library (the cross compiler's glibc, copied),
+# the stand-ins of libtavolib.so and libapmib.so cross-built for the target and cJSON in each
+# form SDKs ship it:
 #   package  cJSON's own install (CMake package with absolute paths, libcjson.pc, cjson/cJSON.h)
 #   package-relative  the same with the package's paths relative to its folder, as CMake writes
 #            them for a relative install destination
 #   pc       libcjson.pc and cjson/cJSON.h, no CMake package
 #   bare     cjson/cJSON.h and libcjson.so only
 #   flat     cJSON.h directly in include/, and libcjson.so
-# and, once each, the lines without CMAKE_SYSROOT (CMAKE_FIND_ROOT_PATH alone names the sysroot)
-# and cJSON outside the search paths, named with CJSON_INCLUDE_DIR and CJSON_LIBRARY.
+# and, once each, the lines with the compiler's headers and the linker's inputs traced (all from
+# the sysroot or the compiler's own folder), without CMAKE_SYSROOT (CMAKE_FIND_ROOT_PATH alone
+# names the sysroot) and with cJSON outside the search paths, named with CJSON_INCLUDE_DIR and
+# CJSON_LIBRARY.
 # For each: the installed files, NEEDED, no RPATH or RUNPATH, the seven exports, the stripped
 # size within the flash budget, no build-machine path in the binary, and the installed header
 # compiled as C against the exports. Then: no build type given (built for size all the same), a
@@ -61,10 +64,22 @@ cmake --build "$work/cjson-build" >>"$work/cjson.log"
 DESTDIR="$work/cjson-install" cmake --install "$work/cjson-build" >>"$work/cjson.log"
 cjson=$work/cjson-install/usr
 
-# A sysroot with the platform libraries and cJSON in the given form (none: no cJSON).
+# The target's C library as an SDK's staging holds it: the cross compiler's glibc and libstdc++,
+# copied once (each sysroot hard-links this copy, never the build machine's files), its linker
+# scripts naming the sysroot's own folders instead of /usr/TRIPLE/lib, and libstdc++'s link for
+# the linker (CMake names libstdc++ on the module's link line; --as-needed drops it).
+libc=$work/libc
+mkdir -p "$libc/usr"
+cp -a "/usr/$triple/include" "/usr/$triple/lib" "$libc/usr/"
+grep -lI 'GNU ld script' "$libc"/usr/lib/*.so | xargs sed -i "s|/usr/$triple/lib/|/usr/lib/|g"
+ln -s libstdc++.so.6 "$libc/usr/lib/libstdc++.so"
+
+# A sysroot with the C library, the platform libraries and cJSON in the given form (none: no
+# cJSON).
 make_sysroot() {
     local form=$1 root=$2
-    mkdir -p "$root/usr/lib" "$root/usr/include"
+    mkdir -p "$root/usr"
+    cp -al "$libc/usr/." "$root/usr/"
     cp "$tavolib" "$apmib" "$root/usr/lib/"
     [ "$form" = none ] && return 0
     cp -a "$cjson"/lib/libcjson.so* "$root/usr/lib/"
@@ -186,6 +201,38 @@ took package-relative | grep -q 'from CMake package' || fail "package-relative: 
 took pc | grep -q 'from pkg-config libcjson' || fail "pc: took $(took pc)"
 took bare | grep -q 'from find_path and find_library' || fail "bare: took $(took bare)"
 took flat | grep -q 'from find_path and find_library' || fail "flat: took $(took flat)"
+
+# With CMAKE_SYSROOT given, nothing of the build machine goes into the module: every header the
+# compiler reads (-H) and every file the linker opens (--trace) lies in the sysroot, this tree,
+# the build folder or the compiler's own folder (its stddef.h, crtbegin.o and libgcc), none
+# under /usr/TRIPLE, whose glibc would pass unnoticed for a musl or uClibc-ng SDK's C library.
+compiler_dir=$(realpath "$(dirname "$("$triple-gcc" -print-libgcc-file-name)")")
+make_sysroot pc "$work/sysroot-only/sysroot"
+if CFLAGS=-H CXXFLAGS=-H LDFLAGS=-Wl,--trace sdk_build sysroot-only; then
+    check_install sysroot-only
+    read_files=$(sed -n -e 's/^\.\+ //p' -e 's/^-l[^ ]* (\(.*\))$/\1/p' -e '/: mode /d' \
+        -e 's|^\(/[^ ]*\)$|\1|p' "$work/sysroot-only/log" | xargs realpath -m | sort -u)
+    sysroot=$work/sysroot-only/sysroot
+    for file in "$sysroot/usr/include/stdio.h" "$sysroot/usr/lib/libc.so.6"; do
+        grep -qxF "$file" <<<"$read_files" || fail "sysroot-only: the build did not read $file"
+    done
+    outside=()
+    for file in $read_files; do
+        case $file in
+        "$sysroot"/* | "$work"/sysroot-only/build/* | "$compiler_dir"/*) ;;
+        "$work"/*) outside+=("$file") ;;
+        "$source_dir"/*) ;;
+        *) outside+=("$file") ;;
+        esac
+    done
+    if [ ${#outside[@]} -ne 0 ]; then
+        fail "sysroot-only: the build read ${#outside[@]} files from outside the sysroot:"
+        printf '  %s\n' "${outside[@]:0:20}" >&2
+    fi
+else
+    fail "sysroot only: the SDK build failed"
+    tail -n 20 "$work/sysroot-only/log" >&2
+fi
 
 # An SDK that gives only CMAKE_FIND_ROOT_PATH, no CMAKE_SYSROOT: the toolchain file keeps it.
 make_sysroot bare "$work/root-path-only/sysroot"
