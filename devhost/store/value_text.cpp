@@ -59,31 +59,6 @@ std::string callText(const StoreCall &call)
     return text + " " + valueText(call, call.request);
 }
 
-std::string failureText(const StoreCall &call, const std::string &commitNote)
-{
-    switch (call.outcome) {
-    case STORE_UNKNOWN_ITEM:
-        return "unknown item";
-    case STORE_NO_BUFFER:
-        return "no buffer";
-    case STORE_NOT_READABLE:
-        return "a table command, not readable";
-    case STORE_NOT_WRITABLE:
-        return "read-only: the table changes through its commands";
-    case STORE_INJECTED_FAULT:
-        return "injected fault";
-    case STORE_NO_SUCH_ENTRY:
-        return "no entry " + std::to_string(call.entry) + ", the table holds " +
-               std::to_string(call.tableCount);
-    case STORE_TABLE_FULL:
-        return "the table is full (" + std::to_string(STORE_TABLE_LIMIT) + " entries)";
-    case STORE_UNKNOWN_COMMIT_TYPE:
-        return "unknown commit type";
-    default:
-        return commitNote;
-    }
-}
-
 std::string successText(const StoreCall &call, const std::string &commitNote)
 {
     if (call.operation == STORE_COMMIT)
@@ -115,11 +90,36 @@ std::string natPortVidsText(const uint16_t vids[NAT_PORT_VID_SLOTS])
     return text + "]";
 }
 
+std::string storeFailureText(const StoreCall &call, const std::string &commitNote)
+{
+    switch (call.outcome) {
+    case STORE_UNKNOWN_ITEM:
+        return "unknown item";
+    case STORE_NO_BUFFER:
+        return "no buffer";
+    case STORE_NOT_READABLE:
+        return "a table command, not readable";
+    case STORE_NOT_WRITABLE:
+        return "read-only: the table changes through its commands";
+    case STORE_INJECTED_FAULT:
+        return "injected fault";
+    case STORE_NO_SUCH_ENTRY:
+        return "no entry " + std::to_string(call.entry) + ", the table holds " +
+               std::to_string(call.tableCount);
+    case STORE_TABLE_FULL:
+        return "the table is full (" + std::to_string(STORE_TABLE_LIMIT) + " entries)";
+    case STORE_UNKNOWN_COMMIT_TYPE:
+        return "unknown commit type";
+    default:
+        return commitNote;
+    }
+}
+
 std::string storeCallLine(const StoreCall &call, const std::string &commitNote)
 {
     return callText(call) + " -> " +
            (call.result != 0 ? successText(call, commitNote)
-                             : "fail: " + failureText(call, commitNote));
+                             : "fail: " + storeFailureText(call, commitNote));
 }
 
 } // namespace devhost

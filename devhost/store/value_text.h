@@ -15,6 +15,10 @@ std::string recordText(const uint8_t record[VLAN_ENTRY_SIZE]);
 // "[8 9 9 ... 0]": the 24 slots.
 std::string natPortVidsText(const uint16_t vids[NAT_PORT_VID_SLOTS]);
 
+// Why a call failed: "injected fault", "unknown item", ...; for a commit that could not be saved,
+// commitNote.
+std::string storeFailureText(const StoreCall &call, const std::string &commitNote);
+
 // One trace line: "get MIB_OP_MODE (192) -> 0", "set MIB_VLAN_TBL_ADD (68952) {...} -> ok, entry
 // 1", "commit 4 -> ok, <commitNote>" or "... -> fail: <why>"; a commit that could not be saved
 // gives its reason as commitNote.
