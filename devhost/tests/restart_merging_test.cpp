@@ -145,8 +145,10 @@ TEST(RestartMergingTest, ABurstOfSettersRunsOneRestartAtATimeWithinTheBound)
     EXPECT_FALSE(e2e::fileExists(dir.file("overlaps"))) << e2e::readFile(dir.file("overlaps"));
     const std::vector<RestartRun> runs = runsIn(e2e::readFile(dir.file("runs")));
     ASSERT_GE(runs.size(), 2u) << setters << " setters";
+    size_t startedBeforeTheLastEnded = 0;
     for (size_t i = 1; i < runs.size(); ++i)
-        EXPECT_GE(runs[i].start, runs[i - 1].end) << "run " << i;
+        startedBeforeTheLastEnded += runs[i].start < runs[i - 1].end ? 1 : 0;
+    EXPECT_EQ(startedBeforeTheLastEnded, 0u);
     // Each run is the merge of the restarts asked for while the one before it ran: no more runs
     // than the burst holds restart times, and the last began after the last setter's child asked.
     EXPECT_LE(runs.size(), static_cast<size_t>(BURST / RESTART_TAKES + 2));
