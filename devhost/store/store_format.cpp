@@ -255,8 +255,6 @@ class Parser
     {
         if (!cJSON_IsObject(line))
             return fail("\"items\": " + valueText(line) + " is not an item");
-        if (const char *twice = memberTwice(line))
-            return fail("\"items\": " + valueText(line) + ": \"" + twice + "\" given twice");
         const cJSON *id = cJSON_GetObjectItemCaseSensitive(line, "id");
         const cJSON *name = cJSON_GetObjectItemCaseSensitive(line, "name");
         const cJSON *value = cJSON_GetObjectItemCaseSensitive(line, "value");
@@ -272,6 +270,8 @@ class Parser
             if (strcmp(member->string, "id") != 0 && strcmp(member->string, "name") != 0 &&
                 strcmp(member->string, "value") != 0)
                 return fail(describe(*item) + ": unknown member \"" + member->string + "\"");
+        if (const char *twice = memberTwice(line))
+            return fail(describe(*item) + ": \"" + twice + "\" given twice");
         for (int other : *seen)
             if (other == item->id)
                 return fail(describe(*item) + ": given twice");
