@@ -1,5 +1,6 @@
 #include "devhost/app/hook_runner.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <mutex>
@@ -39,7 +40,7 @@ HookOutcome failure(int status, const std::string &message)
 // The setter's two reply values. The module sends "30", the seconds the services may take to
 // restart, and "reserv", a placeholder: both go to the client as they are, the first also as a
 // number when it is one.
-std::string setterBody(const Exchange &exchange)
+std::string setterBody(const Exchange &exchange, const CommitReport &commits)
 {
     cJSON *body = cJSON_CreateObject();
     cJSON_AddBoolToObject(body, "ok", 1);
@@ -50,10 +51,17 @@ std::string setterBody(const Exchange &exchange)
     if (!seconds.empty() && seconds.size() <= 9 &&
         seconds.find_first_not_of("0123456789") == std::string::npos)
         cJSON_AddNumberToObject(body, "restartSeconds", atoi(seconds.c_str()));
+    // The module never looks at its commit's result, as on the router; the developer sees it
+    // here. A setter that made no commit says nothing about one.
+    if (commits.commits > 0)
+        cJSON_AddBoolToObject(body, "committed", commits.failed == 0);
+    if (commits.failed > 0)
+        cJSON_AddStringToObject(body, "commitError", commits.firstError.c_str());
     return printed(body);
 }
 
-HookOutcome outcomeOf(const std::string &hook, const Exchange &exchange)
+HookOutcome outcomeOf(const std::string &hook, const Exchange &exchange,
+                      const CommitReport &commits)
 {
     if (exchange.hasError)
         return failure(500, exchange.error);
@@ -66,7 +74,7 @@ HookOutcome outcomeOf(const std::string &hook, const Exchange &exchange)
     if (exchange.replyCount > 1)
         return failure(500, hook + " replied " + std::to_string(exchange.replyCount) + " times");
     if (exchange.replyKind == ReplyKind::SET)
-        return {200, setterBody(exchange), ""};
+        return {200, setterBody(exchange, commits), ""};
     return {200, exchange.replyText, ""};
 }
 
@@ -89,6 +97,7 @@ HookOutcome HookRunner::run(const std::string &hook, const Fields &fields)
         return failure(404, "no hook named \"" + hook + "\"");
     Exchange exchange;
     exchange.fields = fields;
+    takeCommitReport();
     if (isSetter(hook)) {
         std::unique_lock<std::shared_mutex> guard(storeUse_);
         callHook(handler, exchange);
@@ -96,7 +105,11 @@ HookOutcome HookRunner::run(const std::string &hook, const Fields &fields)
         std::shared_lock<std::shared_mutex> guard(storeUse_);
         callHook(handler, exchange);
     }
-    return outcomeOf(hook, exchange);
+    CommitReport commits = takeCommitReport();
+    if (commits.failed > 0)
+        fprintf(stderr, "vlancfg-host: %s: commit failed, the store file is unchanged: %s\n",
+                hook.c_str(), commits.firstError.c_str());
+    return outcomeOf(hook, exchange, commits);
 }
 
 std::string HookRunner::settingsText()

@@ -27,6 +27,7 @@ bool setUpHost(const HostOptions &options, std::string *error)
     if (!splitWords(options.restartCommand, &argv, error) || !setRestartCommand(argv, error))
         return false;
     setRestartLog(pathBeside(options.store, "restart.log"));
+    setRestartLock(pathBeside(options.store, "restart.lock"));
     return loadModule(options.module.empty() ? defaultModulePath() : options.module, error);
 }
 

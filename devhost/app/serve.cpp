@@ -103,8 +103,6 @@ bool addStaticRoutes(HttpRoutes &routes, const std::vector<std::string> &staticR
 
 int serve(const HostOptions &options)
 {
-    sigset_t set = handledSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signal(SIGPIPE, SIG_IGN);
     // The module writes its diagnostic lines to stdout, and a restart child must not inherit a
     // half-filled buffer that its exit() would write a second time.
@@ -123,6 +121,10 @@ int serve(const HostOptions &options)
         fprintf(stderr, "vlancfg-host: %s\n", error.c_str());
         return 1;
     }
+    // Until here SIGTERM and Ctrl-C end the start at once, whatever it waits for; from here on,
+    // before any thread starts, the signal thread handles them.
+    sigset_t set = handledSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
     // The restart child a setter forks sleeps a second before it restarts: holding the listening
     // socket, it would take connections meant for a host started again on the same port, and
     // holding a client's connection, it would keep it open past the host's close.

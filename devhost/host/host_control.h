@@ -48,6 +48,10 @@ int callHook(HookHandler handler, Exchange &exchange);
 bool setRestartCommand(const std::vector<std::string> &argv, std::string *error);
 // Used when no restart command is set: run_init_script appends a timestamped line to path.
 void setRestartLog(const std::string &path);
+// The file through which the restart children merge their restarts: at most one restart command
+// runs at a time, and those asked for while it runs become one that follows. Without it every
+// run_init_script runs the command.
+void setRestartLock(const std::string &path);
 
 // In a child just forked: whatever the parent had open but stdin, stdout and stderr. Only
 // async-signal-safe calls.

@@ -29,6 +29,12 @@ constexpr int MAX_RESTART_ARGS = 32;
 char *restartArgv[MAX_RESTART_ARGS + 1];
 int restartArgc = 0;
 char *restartLogPath = nullptr;
+char *restartLockPath = nullptr;
+
+// The restart lock file's bytes, locked with fcntl: a lock goes with the process that holds it,
+// however it ends, so a restart child that is killed blocks no later restart.
+constexpr off_t PENDING_BYTE = 0; // '1': a restart was asked for and has not begun yet
+constexpr off_t RUNNER_BYTE = 1;  // held by the one child that runs the restart command
 
 constexpr const char *DEFAULT_RESTART_LOG = "restart.log";
 
@@ -176,6 +182,62 @@ int runRestartCommand(const char *which)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
 
+bool lockByte(int fd, off_t at, int command, short type)
+{
+    struct flock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = at;
+    lock.l_len = 1;
+    while (fcntl(fd, command, &lock) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// True when a restart was pending; the pending byte then becomes *value unless that is null.
+bool pendingThenSet(int fd, const char *value)
+{
+    lockByte(fd, PENDING_BYTE, F_SETLKW, F_WRLCK);
+    char was = '0';
+    bool pending = pread(fd, &was, 1, PENDING_BYTE) == 1 && was == '1';
+    if (value != nullptr && *value != was)
+        pwrite(fd, value, 1, PENDING_BYTE);
+    lockByte(fd, PENDING_BYTE, F_SETLK, F_UNLCK);
+    return pending;
+}
+
+// The restart command, one run at a time for every child of every host on this store: a child
+// marks a restart pending; the child that holds the runner's lock runs the command until none is
+// pending, so the restarts asked for while one runs merge into one that follows, and every other
+// child returns at once. The runner rechecks after letting go of the lock, so no request falls
+// between its last look and a lock that another child failed to take. The module asks only for
+// "all": a merged restart runs with the runner's argument.
+int runMergedRestart(const char *which)
+{
+    int fd = open(restartLockPath, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Line line;
+        line.add("run_init_script: cannot open ");
+        line.add(restartLockPath);
+        line.add(", restarting without merging\n");
+        writeAll(STDERR_FILENO, line.text, line.length);
+        return runRestartCommand(which);
+    }
+    pendingThenSet(fd, "1");
+    int result = 0;
+    while (lockByte(fd, RUNNER_BYTE, F_SETLK, F_WRLCK)) {
+        while (pendingThenSet(fd, "0"))
+            result = runRestartCommand(which);
+        lockByte(fd, RUNNER_BYTE, F_SETLK, F_UNLCK);
+        if (!pendingThenSet(fd, nullptr))
+            break;
+    }
+    close(fd);
+    return result;
+}
+
 int logRestart(const char *which)
 {
     Line line;
@@ -186,9 +248,16 @@ int logRestart(const char *which)
     line.addNumber(getpid(), 1);
     line.add(")\n");
     const char *path = restartLogPath != nullptr ? restartLogPath : DEFAULT_RESTART_LOG;
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // A symbolic link there would have the host append to whatever file it names.
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Line refusal;
+        refusal.add("run_init_script: cannot append to ");
+        refusal.add(path);
+        refusal.add(errno == ELOOP ? ": a symbolic link, refused\n" : "\n");
+        writeAll(STDERR_FILENO, refusal.text, refusal.length);
         return -1;
+    }
     writeAll(fd, line.text, line.length);
     close(fd);
     Line notice;
@@ -204,7 +273,9 @@ int logRestart(const char *which)
 // What run_init_script does here: the restart command, or a line in the restart log.
 int restartServices(const char *which)
 {
-    return restartArgc > 0 ? runRestartCommand(which) : logRestart(which);
+    if (restartArgc == 0)
+        return logRestart(which);
+    return restartLockPath != nullptr ? runMergedRestart(which) : runRestartCommand(which);
 }
 
 } // namespace
@@ -247,6 +318,12 @@ void setRestartLog(const std::string &path)
     free(restartLogPath);
     restartLogPath = copyText(path);
     hostSetRestartAction(restartServices);
+}
+
+void setRestartLock(const std::string &path)
+{
+    free(restartLockPath);
+    restartLockPath = copyText(path);
 }
 
 } // namespace devhost

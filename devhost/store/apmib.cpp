@@ -1,6 +1,7 @@
 // The development configuration store, libapmib.so: the in-memory store behind a lock, so that
 // the host's threads can call it, and commits to the store file.
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -35,6 +36,26 @@ StoreFile &file()
 {
     static StoreFile *store = new StoreFile();
     return *store;
+}
+
+// The commits of the request this thread serves. Plain storage: a restart child forked from the
+// thread ends with exit(), which would run a destructor here.
+struct ThreadCommits {
+    int commits;
+    int failed;
+    char firstError[512];
+};
+thread_local ThreadCommits threadCommits;
+
+void noteCommit(const StoreCall &call, const std::string &error)
+{
+    ThreadCommits &noted = threadCommits;
+    ++noted.commits;
+    if (call.result != 0)
+        return;
+    if (noted.failed++ == 0)
+        snprintf(noted.firstError, sizeof noted.firstError, "%s",
+                 storeFailureText(call, error).c_str());
 }
 
 // Ends a store call: kept by the store, told to the trace hook, the caller's result returned.
@@ -136,6 +157,18 @@ bool addStoreFault(const std::string &faultText, std::string *error)
     return false;
 }
 
+CommitReport takeCommitReport()
+{
+    ThreadCommits &noted = threadCommits;
+    CommitReport report;
+    report.commits = noted.commits;
+    report.failed = noted.failed;
+    report.firstError = noted.failed > 0 ? noted.firstError : "";
+    noted.commits = 0;
+    noted.failed = 0;
+    return report;
+}
+
 void clearStoreFaults()
 {
     std::lock_guard<std::mutex> guard(file().lock);
@@ -180,17 +213,23 @@ int apmib_update_web(int type)
         storeSnapshot(&settings);
         path = file().path;
     }
-    if (call.result == 0)
+    if (call.result == 0) {
+        noteCommit(call, "");
         return finish(call);
+    }
     // Without a store file (a test's store) the commit stays in memory.
-    if (path.empty())
+    if (path.empty()) {
+        noteCommit(call, "");
         return finish(call, "kept in memory, no store file");
+    }
     std::string error;
     if (!writeFileAtomically(path, formatStoreFile(settings), &error)) {
         call.result = 0;
         call.outcome = STORE_NOT_SAVED;
+        noteCommit(call, error);
         return finish(call, error);
     }
+    noteCommit(call, "");
     return finish(call, path);
 }
 

@@ -149,3 +149,12 @@ size_t storeCallLine(const StoreCall *call, const char *commitNote, char *text, 
     }
     return line.length;
 }
+
+size_t storeFailureText(const StoreCall *call, const char *commitNote, char *text, size_t size)
+{
+    Line line = {text, size, 0};
+    if (size > 0)
+        text[0] = '\0';
+    addFailure(&line, call, commitNote != nullptr ? commitNote : "");
+    return line.length;
+}

@@ -19,6 +19,11 @@ extern "C" {
 // commit went nowhere (the in-memory store alone).
 size_t storeCallLine(const struct StoreCall *call, const char *commitNote, char *line, size_t size);
 
+// Why a failed call failed, the text after "fail: " ("injected fault", "unknown item", ...; for a
+// commit that could not be saved, commitNote), written as storeCallLine writes the line.
+size_t storeFailureText(const struct StoreCall *call, const char *commitNote, char *text,
+                        size_t size);
+
 #ifdef __cplusplus
 } // extern "C"
 #endif

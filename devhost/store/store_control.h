@@ -23,6 +23,16 @@ std::string currentSettingsText();
 using StoreTraceHook = void (*)(void *context, const std::string &line);
 void setStoreTraceHook(StoreTraceHook hook, void *context);
 
+// The commits the calling thread made since its last call: how many, how many did not reach the
+// store file, and why the first of those did not ("injected fault", "cannot write ...: No space
+// left on device").
+struct CommitReport {
+    int commits = 0;
+    int failed = 0;
+    std::string firstError;
+};
+CommitReport takeCommitReport();
+
 // Makes every matching store call fail from now on: "get:NAME", "set:NAME" (NAME an item name
 // such as MIB_VLAN_OPMODE) or "commit". False with a message for anything else.
 bool addStoreFault(const std::string &faultText, std::string *error);

@@ -156,6 +156,16 @@ std::string valueText(const cJSON *value)
     return text.size() > 40 ? text.substr(0, 37) + "..." : text;
 }
 
+// A member named twice: cJSON would find only the first, and the file would not load whole.
+const char *memberTwice(const cJSON *object)
+{
+    for (const cJSON *member = object->child; member != nullptr; member = member->next)
+        for (const cJSON *later = member->next; later != nullptr; later = later->next)
+            if (strcmp(member->string, later->string) == 0)
+                return member->string;
+    return nullptr;
+}
+
 class Parser
 {
   public:
@@ -196,6 +206,8 @@ class Parser
         std::string where = describe(item) + ": entry " + std::to_string(index);
         if (!cJSON_IsObject(record))
             return fail(where + ": not a record");
+        if (const char *twice = memberTwice(record))
+            return fail(where + ": \"" + twice + "\" given twice");
         for (const cJSON *member = record->child; member != nullptr; member = member->next) {
             bool known = false;
             for (const RecordField &field : RECORD_FIELDS)
@@ -258,6 +270,8 @@ class Parser
             if (strcmp(member->string, "id") != 0 && strcmp(member->string, "name") != 0 &&
                 strcmp(member->string, "value") != 0)
                 return fail(describe(*item) + ": unknown member \"" + member->string + "\"");
+        if (const char *twice = memberTwice(line))
+            return fail(describe(*item) + ": \"" + twice + "\" given twice");
         for (int other : *seen)
             if (other == item->id)
                 return fail(describe(*item) + ": given twice");
@@ -277,6 +291,10 @@ class Parser
 
     bool parse(const std::string &text, StoreSettings *out)
     {
+        // cJSON stops at a NUL byte, which would leave the rest of the file unread.
+        size_t nul = text.find('\0');
+        if (nul != std::string::npos)
+            return fail("a NUL byte at " + position(text, text.c_str() + nul));
         const char *end = nullptr;
         cJSON *root = cJSON_ParseWithOpts(text.c_str(), &end, 1);
         if (root == nullptr)
@@ -291,6 +309,8 @@ class Parser
     {
         if (!cJSON_IsObject(root))
             return fail("not a store file: the top level is no JSON object");
+        if (const char *twice = memberTwice(root))
+            return fail(std::string("\"") + twice + "\" given twice");
         const cJSON *format = cJSON_GetObjectItemCaseSensitive(root, "format");
         const cJSON *version = cJSON_GetObjectItemCaseSensitive(root, "version");
         const cJSON *items = cJSON_GetObjectItemCaseSensitive(root, "items");
@@ -376,7 +396,9 @@ bool parseStoreFile(const std::string &path, const std::string &text, StoreSetti
 bool loadStoreFile(const std::string &path, StoreSettings *settings, bool *existed,
                    std::string *error)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, and a device may do anything:
+    // only a regular file is read.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         *existed = false;
         *settings = STORE_FACTORY_SETTINGS;
@@ -384,6 +406,12 @@ bool loadStoreFile(const std::string &path, StoreSettings *settings, bool *exist
     }
     if (fd < 0) {
         *error = systemError("cannot open", path);
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *error = path + ": not a regular file, not a store file";
+        close(fd);
         return false;
     }
     std::string text;

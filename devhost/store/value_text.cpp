@@ -12,4 +12,11 @@ std::string storeCallLine(const StoreCall &call, const std::string &commitNote)
     return line;
 }
 
+std::string storeFailureText(const StoreCall &call, const std::string &commitNote)
+{
+    std::string text(::storeFailureText(&call, commitNote.c_str(), nullptr, 0), '\0');
+    ::storeFailureText(&call, commitNote.c_str(), text.data(), text.size() + 1);
+    return text;
+}
+
 } // namespace devhost

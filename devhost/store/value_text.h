@@ -13,4 +13,8 @@ namespace devhost
 // gives its reason as commitNote.
 std::string storeCallLine(const StoreCall &call, const std::string &commitNote);
 
+// Why a call failed: "injected fault", "unknown item", ...; for a commit that could not be saved,
+// commitNote.
+std::string storeFailureText(const StoreCall &call, const std::string &commitNote);
+
 } // namespace devhost

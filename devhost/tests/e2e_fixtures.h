@@ -91,7 +91,7 @@ inline const Table TABLE_D = {{1, 2, 0x10, 0}};
 inline const std::string REPORT_D = report(1, {{5, 2, "Bridge", 0}}, true);
 
 inline const std::string SETTER_REPLY =
-    "{\"ok\":true,\"reply\":[\"30\",\"reserv\"],\"restartSeconds\":30}";
+    "{\"ok\":true,\"reply\":[\"30\",\"reserv\"],\"restartSeconds\":30,\"committed\":true}";
 
 inline const std::string STORE_AFTER_A = R"({
   "format": "vlancfg-devhost-store",

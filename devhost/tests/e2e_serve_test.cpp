@@ -106,10 +106,12 @@ TEST_F(HostTest, ManySettersLeaveNoZombie)
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200);
     }
-    ASSERT_TRUE(e2e::waitFor([&] { return restartLines() == SETTERS; }, 10s)) << restartLines();
     // Every restart child has ended: none may be left behind, as a zombie or otherwise.
-    EXPECT_TRUE(e2e::waitFor([&] { return e2e::childrenOf(host.pid()).empty(); }, 3s))
+    EXPECT_TRUE(e2e::waitFor([&] { return e2e::childrenOf(host.pid()).empty(); }, 10s))
         << ::testing::PrintToString(e2e::childrenOf(host.pid()));
+    // Restarts asked for while one runs merge into the one that follows it.
+    EXPECT_GE(restartLines(), 1);
+    EXPECT_LE(restartLines(), SETTERS);
 }
 
 TEST_F(HostTest, ListsTheHooksAndServesThePage)

@@ -144,7 +144,7 @@ HostProcess::~HostProcess()
 }
 
 bool HostProcess::start(const std::vector<std::string> &args, const TempDir &dir,
-                        const std::string &listen)
+                        const std::string &listen, std::chrono::milliseconds wait)
 {
     static int started = 0;
     std::string name = "host" + std::to_string(++started);
@@ -169,7 +169,7 @@ bool HostProcess::start(const std::vector<std::string> &args, const TempDir &dir
             ended = waitpid(pid_, &raw, WNOHANG) == pid_;
             return ended;
         },
-        std::chrono::seconds(10));
+        wait);
     if (ended) {
         exitStatus_ = statusOf(raw);
         pid_ = -1;
@@ -197,12 +197,22 @@ std::string HostProcess::err() const
     return readFile(errPath_);
 }
 
-std::vector<std::string> childrenOf(pid_t pid)
+namespace
 {
-    std::vector<std::string> children;
+
+struct ProcessEntry {
+    pid_t pid;
+    pid_t parent;
+    char state;
+};
+
+// Every process of the machine with its parent and state.
+std::vector<ProcessEntry> processTable()
+{
+    std::vector<ProcessEntry> table;
     DIR *proc = opendir("/proc");
     if (proc == nullptr)
-        return children;
+        return table;
     while (struct dirent *entry = readdir(proc)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
@@ -213,11 +223,36 @@ std::vector<std::string> childrenOf(pid_t pid)
             continue;
         char state = '?';
         int parent = 0;
-        if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == pid)
-            children.push_back(std::string(entry->d_name) + " " + state);
+        if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2)
+            table.push_back({static_cast<pid_t>(atoi(entry->d_name)), parent, state});
     }
     closedir(proc);
+    return table;
+}
+
+} // namespace
+
+std::vector<std::string> childrenOf(pid_t pid)
+{
+    std::vector<std::string> children;
+    for (const ProcessEntry &entry : processTable())
+        if (entry.parent == pid)
+            children.push_back(std::to_string(entry.pid) + " " + entry.state);
     return children;
+}
+
+int liveDescendantsOf(pid_t pid)
+{
+    std::vector<ProcessEntry> table = processTable();
+    std::vector<pid_t> below = {pid};
+    int live = 0;
+    for (size_t next = 0; next < below.size(); ++next)
+        for (const ProcessEntry &entry : table)
+            if (entry.parent == below[next]) {
+                below.push_back(entry.pid);
+                live += entry.state != 'Z' ? 1 : 0;
+            }
+    return live;
 }
 
 } // namespace e2e

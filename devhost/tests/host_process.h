@@ -52,10 +52,11 @@ class HostProcess
     HostProcess(const HostProcess &) = delete;
     HostProcess &operator=(const HostProcess &) = delete;
 
-    // Starts "vlancfg-host serve --listen LISTEN" with args and waits for its address.
-    // False when it ended instead (see exitStatus, out, err).
+    // Starts "vlancfg-host serve --listen LISTEN" with args and waits for its address, at most
+    // wait. False when it ended instead (see exitStatus, out, err) or is still starting.
     bool start(const std::vector<std::string> &args, const TempDir &dir,
-               const std::string &listen = "127.0.0.1:0");
+               const std::string &listen = "127.0.0.1:0",
+               std::chrono::milliseconds wait = std::chrono::seconds(10));
     // Sends sig and waits for the end; the exit status, or 128 + signal.
     int stop(int sig = 15);
     pid_t pid() const { return pid_; }
@@ -79,5 +80,8 @@ pid_t spawnProgram(std::vector<std::string> words, const std::string &out, const
 
 // The children of pid that still exist, zombies included: "1234 Z".
 std::vector<std::string> childrenOf(pid_t pid);
+
+// The live processes below pid, grandchildren and further included; zombies left out.
+int liveDescendantsOf(pid_t pid);
 
 } // namespace e2e

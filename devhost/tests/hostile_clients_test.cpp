@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 const std::string SWITCH_OFF = "{\n\t\"vlanEnabled\":\t\"0\"\n}";
 const std::string SWITCH_ON = "{\n\t\"vlanEnabled\":\t\"1\"\n}";
 const std::string SETTER_REPLY =
-    "{\"ok\":true,\"reply\":[\"30\",\"reserv\"],\"restartSeconds\":30}";
+    "{\"ok\":true,\"reply\":[\"30\",\"reserv\"],\"restartSeconds\":30,\"committed\":true}";
 const std::string FORM = "application/x-www-form-urlencoded";
 
 std::string getRequest(const std::string &path, const std::string &headers = "",

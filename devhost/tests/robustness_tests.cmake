@@ -9,18 +9,25 @@ include(GoogleTest)
 add_executable(devhost_robustness_load_client ${CMAKE_CURRENT_LIST_DIR}/robustness_load_client.cpp)
 target_link_libraries(devhost_robustness_load_client PRIVATE PkgConfig::HTTPLIB Threads::Threads)
 
+add_executable(devhost_slow_restart ${CMAKE_CURRENT_LIST_DIR}/slow_restart.cpp)
+
 add_executable(devhost_robustness_tests
   ${CMAKE_CURRENT_LIST_DIR}/robustness_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/restart_merging_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/failed_commit_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_files_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raw_client.cpp
 )
 target_include_directories(devhost_robustness_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(devhost_robustness_tests PRIVATE
   VLANCFG_HOST="$<TARGET_FILE:vlancfg-host>"
-  LOAD_CLIENT="$<TARGET_FILE:devhost_robustness_load_client>")
+  LOAD_CLIENT="$<TARGET_FILE:devhost_robustness_load_client>"
+  SLOW_RESTART="$<TARGET_FILE:devhost_slow_restart>")
 target_link_libraries(devhost_robustness_tests PRIVATE vlancfg_host_core PkgConfig::HTTPLIB cjson
   GTest::gtest_main Threads::Threads)
-add_dependencies(devhost_robustness_tests vlancfg-host vlancfg devhost_robustness_load_client)
+add_dependencies(devhost_robustness_tests vlancfg-host vlancfg devhost_robustness_load_client
+  devhost_slow_restart)
 # Timed against the host's read timeout and measuring its memory: alone on the machine.
 gtest_discover_tests(devhost_robustness_tests DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

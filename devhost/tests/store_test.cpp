@@ -270,6 +270,17 @@ TEST_F(StoreTest, BadFileIsRefusedWithFileItemAndProblemAndLeftAlone)
          "MIB_VLAN_TBL (36183): entry 1: unknown field \"x\""},
         {"too many entries", table, "\"value\":[" + entries + "]",
          "MIB_VLAN_TBL (36183): 33 entries, more than 32"},
+        // What cJSON would leave unread: the rest after a NUL byte, all but one of a doubled name.
+        {"a NUL byte", "\n}\n", std::string("\n}\n\0x", 5), "a NUL byte at line 14, column 1"},
+        {"member twice", "\"version\": 1", "\"version\": 1, \"version\": 1",
+         "\"version\" given twice"},
+        {"item member twice", "\"MIB_OP_MODE\",\"value\":0",
+         "\"MIB_OP_MODE\",\"value\":0,\"value\":1", "MIB_OP_MODE (192): \"value\" given twice"},
+        {"record field twice", table,
+         "\"value\":[{\"forwardRule\":1,\"vid\":2,\"vid\":3,\"membermask\":16,\"taggedmask\":0}]",
+         "MIB_VLAN_TBL (36183): entry 1: \"vid\" given twice"},
+        {"over 1 MiB", "\n}\n", "\n}\n" + std::string(1 << 20, ' '),
+         "larger than 1048576 bytes, not a store file"},
     };
     for (const BadFileCase &c : cases) {
         SCOPED_TRACE(c.name);
