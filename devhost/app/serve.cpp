@@ -103,6 +103,7 @@ bool addStaticRoutes(HttpRoutes &routes, const std::vector<std::string> &staticR
 
 int serve(const HostOptions &options)
 {
+    raiseDescriptorLimit();
     sigset_t set = handledSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signal(SIGPIPE, SIG_IGN);
