@@ -109,12 +109,15 @@ void HttpConnection::continueHead()
     case HeadState::INCOMPLETE:
         readMore(&HttpConnection::continueHead);
         return;
-    case HeadState::REFUSED:
-        // A request line too long for the log is left out of it.
+    case HeadState::REFUSED: {
+        // A request line too long for the log is left out of it, all but its method.
+        std::string path;
+        requestLineParts(in_, &method_, &path);
         if (refusal.status != 414)
-            requestLineParts(in_, &method_, &path_);
+            path_ = path;
         refuse(errorAnswer(refusal.status, refusal.message));
         return;
+    }
     case HeadState::COMPLETE:
         startBody(headSize);
         return;

@@ -52,10 +52,12 @@ class HostProcess
     HostProcess(const HostProcess &) = delete;
     HostProcess &operator=(const HostProcess &) = delete;
 
-    // Starts "vlancfg-host serve --listen LISTEN" with args and waits for its address.
+    // Starts "vlancfg-host serve --listen LISTEN" with args and waits for its address, through
+    // launcher when one is given ({"/usr/bin/prlimit", "--nofile=1024:1024"}).
     // False when it ended instead (see exitStatus, out, err).
     bool start(const std::vector<std::string> &args, const TempDir &dir,
-               const std::string &listen = "127.0.0.1:0");
+               const std::string &listen = "127.0.0.1:0",
+               const std::vector<std::string> &launcher = {});
     // Sends sig and waits for the end; the exit status, or 128 + signal.
     int stop(int sig = 15);
     pid_t pid() const { return pid_; }
