@@ -26,8 +26,10 @@ struct CodingCase {
 
 using TransferCodingTest = e2e::RawHostTest;
 
-// Each request carries an empty chunked body and, behind it, a setter that turns the switch on:
-// served only when the framing was taken, as the two controls show.
+// Behind each head comes a setter that turns the switch on, once right after the head (read as
+// the next request by a host that takes the body as empty) and once behind an empty chunked body
+// (read as the next request by a host that takes the body as chunked). Only when the framing is
+// taken is the setter behind the last chunk served, as the two controls show.
 TEST_F(TransferCodingTest, OnlyChunkedAloneIsTakenAndNothingAfterARefusalRuns)
 {
     const CodingCase cases[] = {
@@ -51,26 +53,32 @@ TEST_F(TransferCodingTest, OnlyChunkedAloneIsTakenAndNothingAfterARefusalRuns)
          ""},
     };
     for (const CodingCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        setSwitch(false);
-        const std::string request = "POST /api/getVlanConfig " + std::string(c.version) +
-                                    "\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n" +
-                                    c.codingHeaders + "\r\n0\r\n\r\n" + SMUGGLED_SETTER;
-        const e2e::Exchange exchange = this->exchange(request);
-        EXPECT_TRUE(exchange.closed);
-        const std::vector<RawResponse> answers = e2e::splitResponses(exchange.bytes);
-        ASSERT_FALSE(answers.empty()) << exchange.bytes;
-        EXPECT_EQ(answers[0].status, c.status) << answers[0].body;
-        if (c.status == 200) {
-            ASSERT_EQ(answers.size(), 2u) << exchange.bytes;
-            EXPECT_EQ(answers[1].status, 200) << answers[1].body;
-            EXPECT_EQ(switchState(), e2e::SWITCH_ON);
-            continue;
+        for (const std::string &body : {std::string("0\r\n\r\n"), std::string()}) {
+            // A taken chunked body must end in its last chunk.
+            if (c.status == 200 && body.empty())
+                continue;
+            SCOPED_TRACE(std::string(c.name) +
+                         (body.empty() ? ", the setter as the body" : ", behind an empty body"));
+            setSwitch(false);
+            const std::string request = "POST /api/getVlanConfig " + std::string(c.version) +
+                                        "\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n" +
+                                        c.codingHeaders + "\r\n" + body + SMUGGLED_SETTER;
+            const e2e::Exchange exchange = this->exchange(request);
+            EXPECT_TRUE(exchange.closed);
+            const std::vector<RawResponse> answers = e2e::splitResponses(exchange.bytes);
+            ASSERT_FALSE(answers.empty()) << exchange.bytes;
+            EXPECT_EQ(answers[0].status, c.status) << answers[0].body;
+            if (c.status == 200) {
+                ASSERT_EQ(answers.size(), 2u) << exchange.bytes;
+                EXPECT_EQ(answers[1].status, 200) << answers[1].body;
+                EXPECT_EQ(switchState(), e2e::SWITCH_ON);
+                continue;
+            }
+            EXPECT_EQ(e2e::errorText(answers[0].body), c.error) << answers[0].body;
+            EXPECT_EQ(e2e::headerValue(answers[0], "Connection"), "close");
+            EXPECT_EQ(answers.size(), 1u) << exchange.bytes;
+            EXPECT_EQ(switchState(), e2e::SWITCH_OFF) << "the request behind the refused one ran";
         }
-        EXPECT_EQ(e2e::errorText(answers[0].body), c.error) << answers[0].body;
-        EXPECT_EQ(e2e::headerValue(answers[0], "Connection"), "close");
-        EXPECT_EQ(answers.size(), 1u) << exchange.bytes;
-        EXPECT_EQ(switchState(), e2e::SWITCH_OFF) << "the request behind the refused one ran";
     }
 }
 
