@@ -150,17 +150,22 @@ void HttpListener::add(const std::shared_ptr<HttpConnection> &connection)
 
 void HttpListener::closeLongestIdle()
 {
-    std::shared_ptr<HttpConnection> idlest;
+    // Released after the lock: the last reference would end the connection, whose destructor
+    // takes the lock.
+    std::vector<std::shared_ptr<HttpConnection>> open;
     {
         std::lock_guard<std::mutex> guard(connectionsLock_);
-        for (const auto &entry : connections_) {
-            auto connection = entry.second.lock();
-            if (connection && connection->idle() &&
-                (!idlest || connection->lastActive_ < idlest->lastActive_))
-                idlest = connection;
-        }
+        open.reserve(connections_.size());
+        for (const auto &entry : connections_)
+            if (auto connection = entry.second.lock())
+                open.push_back(std::move(connection));
     }
-    if (idlest)
+    HttpConnection *idlest = nullptr;
+    for (const auto &connection : open)
+        if (connection->idle() &&
+            (idlest == nullptr || connection->lastActive_ < idlest->lastActive_))
+            idlest = connection.get();
+    if (idlest != nullptr)
         idlest->closeNow();
 }
 
