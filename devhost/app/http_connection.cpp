@@ -1,7 +1,5 @@
 #include "devhost/app/http_connection.h"
 
-#include <limits>
-
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
@@ -73,11 +71,16 @@ HttpConnection::HttpConnection(asio::ip::tcp::socket socket, HttpListener &liste
 
 HttpConnection::~HttpConnection()
 {
+    if (counted_)
+        --listener_.open_;
     listener_.remove(this);
 }
 
 void HttpConnection::start()
 {
+    lastActive_ = std::chrono::steady_clock::now();
+    counted_ = true;
+    ++listener_.open_;
     listener_.add(shared_from_this());
     awaitHead();
 }
@@ -106,12 +109,15 @@ void HttpConnection::continueHead()
     case HeadState::INCOMPLETE:
         readMore(&HttpConnection::continueHead);
         return;
-    case HeadState::REFUSED:
-        // A request line too long for the log is left out of it.
+    case HeadState::REFUSED: {
+        // A request line too long for the log is left out of it, all but its method.
+        std::string path;
+        requestLineParts(in_, &method_, &path);
         if (refusal.status != 414)
-            requestLineParts(in_, &method_, &path_);
+            path_ = path;
         refuse(errorAnswer(refusal.status, refusal.message));
         return;
+    }
     case HeadState::COMPLETE:
         startBody(headSize);
         return;
@@ -123,35 +129,25 @@ void HttpConnection::startBody(size_t headSize)
     const std::string head = in_.substr(0, headSize);
     in_.erase(0, headSize);
     requestLineParts(head, &method_, &path_);
+    Request request;
     unsigned long long length = 0;
-    std::string problem;
-    if (!contentLengthOf(head, &length, &problem)) {
-        refuse(errorAnswer(400, problem));
-        return;
-    }
-    parser_.emplace();
-    parser_->header_limit(std::numeric_limits<std::uint32_t>::max());
-    // The length is judged below, with the rest of the head (none: no limit would refuse every
-    // body here).
-    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-    error_code ec;
-    parser_->put(asio::buffer(head), ec);
-    if (ec || !parser_->is_header_done()) {
-        refuse(errorAnswer(400, "malformed request: " + ec.message()));
+    HeadRefusal refusal;
+    if (!parseHead(head, &request, &length, &body_, &refusal)) {
+        refuse(errorAnswer(refusal.status, refusal.message));
         return;
     }
     HttpAnswer refused;
-    if (listener_.routes_.refuse(parser_->get().base(), length, site_, &refused)) {
+    if (listener_.routes_.refuse(request.base(), length, site_, &refused)) {
         refuse(refused);
         return;
     }
-    // What the body may take when it comes in chunks.
-    parser_->body_limit(MAX_BODY_SIZE);
+    auto expect = request.find(http::field::expect);
+    const bool continueAsked =
+        expect != request.end() && boost::beast::iequals(expect->value(), "100-continue");
+    request_.emplace(std::move(request));
     phase_ = Phase::BODY;
     arm(BODY_DEADLINE);
-    auto expect = parser_->get().find(http::field::expect);
-    if (parser_->is_done() || !in_.empty() || expect == parser_->get().end() ||
-        !boost::beast::iequals(expect->value(), "100-continue")) {
+    if (body_.part == BodyScan::Part::DONE || !in_.empty() || !continueAsked) {
         continueBody();
         return;
     }
@@ -170,35 +166,26 @@ void HttpConnection::startBody(size_t headSize)
 
 void HttpConnection::continueBody()
 {
-    error_code ec;
-    // The parser may stop at a chunk's edge: give it the rest until it takes no more.
-    while (!parser_->is_done() && !in_.empty() && !ec) {
-        size_t used = parser_->put(asio::buffer(in_), ec);
-        in_.erase(0, used);
-        if (used == 0)
-            break;
-    }
-    if (ec == http::error::body_limit) {
-        refuse(errorAnswer(413));
-        return;
-    }
-    if (ec && ec != http::error::need_more) {
-        refuse(errorAnswer(400, "malformed request body: " + ec.message()));
-        return;
-    }
-    if (!parser_->is_done()) {
+    HeadRefusal refusal;
+    switch (takeBody(&in_, &body_, &request_->body(), &refusal)) {
+    case BodyState::INCOMPLETE:
         readMore(&HttpConnection::continueBody);
         return;
+    case BodyState::REFUSED:
+        refuse(errorAnswer(refusal.status, refusal.message));
+        return;
+    case BodyState::COMPLETE:
+        answer();
+        return;
     }
-    answer();
 }
 
 void HttpConnection::answer()
 {
     disarm();
     phase_ = Phase::ANSWERING;
-    Request request = parser_->release();
-    parser_.reset();
+    Request request = std::move(*request_);
+    request_.reset();
     keepAlive_ = request.keep_alive();
     http10_ = request.version() == 10;
     headOnly_ = request.method() == http::verb::head;
@@ -234,8 +221,10 @@ void HttpConnection::send(const HttpAnswer &answer)
                               self->closeNow();
                           else if (close)
                               self->closeGracefully();
-                          else
+                          else {
+                              self->lastActive_ = std::chrono::steady_clock::now();
                               self->awaitHead();
+                          }
                       });
 }
 
@@ -244,10 +233,11 @@ void HttpConnection::send(const HttpAnswer &answer)
 void HttpConnection::refuse(const HttpAnswer &answer)
 {
     logRequest(remote_, method_.empty() ? "-" : method_, path_, answer, {});
-    parser_.reset();
+    request_.reset();
     keepAlive_ = false;
     http10_ = false;
-    headOnly_ = false;
+    // What a HEAD is refused with is a head too.
+    headOnly_ = method_ == "HEAD";
     send(answer);
 }
 
@@ -271,6 +261,10 @@ void HttpConnection::closeNow()
     if (phase_ == Phase::CLOSED)
         return;
     phase_ = Phase::CLOSED;
+    if (counted_) {
+        counted_ = false;
+        --listener_.open_;
+    }
     disarm();
     error_code ec;
     socket_.close(ec);
@@ -288,6 +282,7 @@ void HttpConnection::readMore(Step next)
                                     self->closeNow();
                                     return;
                                 }
+                                self->lastActive_ = std::chrono::steady_clock::now();
                                 self->in_.append(self->chunk_.data(), got);
                                 ((*self).*next)();
                             });

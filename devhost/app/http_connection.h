@@ -13,6 +13,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/http.hpp>
 
+#include "devhost/app/body_framing.h"
 #include "devhost/app/http_server.h"
 #include "devhost/app/request_head.h"
 #include "devhost/app/site_check.h"
@@ -35,6 +36,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     void stop();
 
   private:
+    friend class HttpListener;
     enum class Phase { HEAD, BODY, ANSWERING, CLOSING, CLOSED };
     using Step = void (HttpConnection::*)();
 
@@ -48,6 +50,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     void closeGracefully();
     void discard();
     void closeNow();
+    // Open and not being answered: a connection the listener may close when it is full.
+    bool idle() const { return phase_ != Phase::ANSWERING && phase_ != Phase::CLOSED; }
 
     void readMore(Step next);
     void arm(std::chrono::seconds timeout);
@@ -62,12 +66,15 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     std::string remote_;
 
     Phase phase_ = Phase::HEAD;
-    unsigned generation_ = 0; // of the deadline armed last
+    bool counted_ = false; // in the listener's count of open connections
+    std::chrono::steady_clock::time_point lastActive_; // bytes came or an answer went
+    unsigned generation_ = 0;                          // of the deadline armed last
     bool timedOut_ = false;
     std::array<char, 16384> chunk_;
     std::string in_; // received and not yet taken: the rest of a head, a body, the next request
     HeadScan scan_;
-    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+    std::optional<Request> request_; // its head, and its body as it comes
+    BodyScan body_;
     std::string method_; // of the request being read or answered, for the log
     std::string path_;
     bool headOnly_ = false;

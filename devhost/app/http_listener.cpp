@@ -1,5 +1,7 @@
 #include "devhost/app/http_listener.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -30,6 +32,24 @@ unsigned hookThreadCount()
 }
 
 } // namespace
+
+void raiseDescriptorLimit()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+size_t connectionCap()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur >= MAX_CONNECTIONS + RESERVED_DESCRIPTORS)
+        return MAX_CONNECTIONS;
+    return limit.rlim_cur > RESERVED_DESCRIPTORS + 1 ? limit.rlim_cur - RESERVED_DESCRIPTORS : 1;
+}
 
 HttpListener::HttpListener(HttpRoutes &routes)
     : routes_(routes), acceptor_(io_), acceptPause_(io_), hookThreads_(hookThreadCount())
@@ -70,6 +90,7 @@ bool HttpListener::listen(const std::string &host, int port, std::string *error)
     }
     host_ = host;
     port_ = acceptor_.local_endpoint().port();
+    cap_ = connectionCap();
     accept();
     return true;
 }
@@ -89,6 +110,8 @@ void HttpListener::accept()
         }
         // Answers are small: sent at once, not held back for the client's acknowledgement.
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
+        if (open_ >= cap_)
+            closeLongestIdle();
         std::make_shared<HttpConnection>(std::move(socket), *this)->start();
         accept();
     });
@@ -123,6 +146,27 @@ void HttpListener::add(const std::shared_ptr<HttpConnection> &connection)
 {
     std::lock_guard<std::mutex> guard(connectionsLock_);
     connections_[connection.get()] = connection;
+}
+
+void HttpListener::closeLongestIdle()
+{
+    // Released after the lock: the last reference would end the connection, whose destructor
+    // takes the lock.
+    std::vector<std::shared_ptr<HttpConnection>> open;
+    {
+        std::lock_guard<std::mutex> guard(connectionsLock_);
+        open.reserve(connections_.size());
+        for (const auto &entry : connections_)
+            if (auto connection = entry.second.lock())
+                open.push_back(std::move(connection));
+    }
+    HttpConnection *idlest = nullptr;
+    for (const auto &connection : open)
+        if (connection->idle() &&
+            (idlest == nullptr || connection->lastActive_ < idlest->lastActive_))
+            idlest = connection.get();
+    if (idlest != nullptr)
+        idlest->closeNow();
 }
 
 void HttpListener::remove(HttpConnection *connection)

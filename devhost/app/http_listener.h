@@ -3,6 +3,7 @@
 // own, so a request that waits for the store does not hold up the others' reading and writing.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,19 @@ namespace devhost
 {
 
 class HttpConnection;
+
+// The most connections open at once, whatever the descriptor limit: each holds a read buffer.
+constexpr size_t MAX_CONNECTIONS = 16384;
+// Descriptors kept for what is not a connection: the standard streams, the listening socket,
+// the event loop's own, the store and restart files, a setter's fork.
+constexpr size_t RESERVED_DESCRIPTORS = 64;
+
+// Raises the soft limit on open descriptors to the hard one, for the process's start.
+void raiseDescriptorLimit();
+
+// Below the soft descriptor limit, so that a full host still accepts: then the connection idle
+// the longest is closed for the new one.
+size_t connectionCap();
 
 class HttpListener
 {
@@ -44,6 +58,8 @@ class HttpListener
     void accept();
     void add(const std::shared_ptr<HttpConnection> &connection);
     void remove(HttpConnection *connection);
+    // At the cap: closes the connection idle the longest that is not being answered.
+    void closeLongestIdle();
 
     HttpRoutes &routes_;
     // Outlive io_: a connection that io_ still holds leaves this list when it ends.
@@ -55,7 +71,9 @@ class HttpListener
     boost::asio::thread_pool hookThreads_;
     std::string host_;
     int port_ = 0;
-    bool stopping_ = false; // read and written on the connections' thread
+    size_t cap_ = 0;
+    std::atomic<size_t> open_{0}; // connections whose socket is open
+    bool stopping_ = false;       // read and written on the connections' thread
 };
 
 } // namespace devhost

@@ -8,6 +8,7 @@
 
 #include <cjson/cJSON.h>
 
+#include "devhost/app/log_text.h"
 #include "devhost/app/request_fields.h"
 #include "devhost/app/web_assets.h"
 #include "devhost/host/host_control.h"
@@ -189,6 +190,11 @@ void HttpRoutes::addStatic(const std::string &path, const std::string &content)
 bool HttpRoutes::refuse(const RequestHead &head, unsigned long long bodyLength,
                         const SiteNames &site, HttpAnswer *answer) const
 {
+    // Without a Host an HTTP/1.1 request names no site to check.
+    if (head.version() >= 11 && head.find(http::field::host) == head.end()) {
+        *answer = errorAnswer(400, "Host missing: an HTTP/1.1 request must name it");
+        return true;
+    }
     std::string problem;
     if (!fromOwnSite(valuesOf(head, http::field::host), valuesOf(head, http::field::origin), site,
                      &problem)) {
@@ -252,11 +258,12 @@ void logRequest(const std::string &remote, const std::string &method, const std:
     static std::mutex *logLock = new std::mutex();
     std::string block;
     for (const std::string &line : trace)
-        block += "  " + line + "\n";
-    block += remote + " " + method + " " + path + " " + std::to_string(answer.status);
+        block += "  " + printable(line) + "\n";
+    block += printable(remote) + " " + printable(method) + " " + printable(path) + " " +
+             std::to_string(answer.status);
     std::string error = errorOf(answer);
     if (!error.empty())
-        block += ": " + error;
+        block += ": " + printable(error);
     block += "\n";
     std::lock_guard<std::mutex> guard(*logLock);
     fwrite(block.data(), 1, block.size(), stderr);

@@ -11,17 +11,12 @@
 
 #include <boost/beast/http.hpp>
 
+#include "devhost/app/body_framing.h"
 #include "devhost/app/hook_runner.h"
 #include "devhost/app/site_check.h"
 
 namespace devhost
 {
-
-// The largest body taken. The 802.1Q form, the largest a page sends, is under 2 KB.
-constexpr size_t MAX_BODY_SIZE = 8192;
-
-using RequestHead = boost::beast::http::request_header<>;
-using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
 struct HttpAnswer {
     int status = 200;

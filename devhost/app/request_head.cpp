@@ -3,6 +3,10 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <limits>
+
+#include "devhost/app/body_framing.h"
+
 namespace devhost
 {
 
@@ -110,6 +114,35 @@ bool contentLengthOf(const std::string &head, unsigned long long *length, std::s
     }
     *length = strtoull(text.c_str(), nullptr, 10);
     return true;
+}
+
+bool parseHead(const std::string &head, Request *request, unsigned long long *contentLength,
+               BodyScan *body, HeadRefusal *refusal)
+{
+    namespace http = boost::beast::http;
+    std::string problem;
+    if (!contentLengthOf(head, contentLength, &problem)) {
+        *refusal = {400, problem};
+        return false;
+    }
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(std::numeric_limits<std::uint32_t>::max());
+    // The length is judged later, with the rest of the head (none: a limit here would refuse
+    // every body too large before the answer that says so).
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    // The parser reads the head alone; the body is framed by takeBody.
+    boost::system::error_code ec;
+    parser.put(boost::asio::buffer(head), ec);
+    if (ec || !parser.is_header_done()) {
+        *refusal = {400, "malformed request: " + ec.message()};
+        return false;
+    }
+    *request = parser.release();
+    std::vector<std::string> transferEncodings;
+    auto range = request->equal_range(http::field::transfer_encoding);
+    for (auto it = range.first; it != range.second; ++it)
+        transferEncodings.emplace_back(it->value());
+    return frameBody(request->version(), transferEncodings, *contentLength, body, refusal);
 }
 
 } // namespace devhost

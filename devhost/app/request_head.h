@@ -7,8 +7,15 @@
 
 #include <string>
 
+#include <boost/beast/http.hpp>
+
 namespace devhost
 {
+
+using RequestHead = boost::beast::http::request_header<>;
+using Request = boost::beast::http::request<boost::beast::http::string_body>;
+
+struct BodyScan;
 
 constexpr size_t MAX_REQUEST_LINE = 8192;
 constexpr size_t MAX_HEADER_LINE = 8192;
@@ -37,5 +44,10 @@ HeadState scanHead(const std::string &in, HeadScan *scan, size_t *headSize, Head
 // The body's length as the client gave it in the head's text: no Content-Length is 0; one of
 // decimal digits is its value; anything else is refused with a message.
 bool contentLengthOf(const std::string &head, unsigned long long *length, std::string *problem);
+
+// A head that scanHead found complete, parsed: the request without its body, the body's length as
+// given (0 for none or chunks) and how the body is framed. False, with a 400 or 501.
+bool parseHead(const std::string &head, Request *request, unsigned long long *contentLength,
+               BodyScan *body, HeadRefusal *refusal);
 
 } // namespace devhost

@@ -103,6 +103,7 @@ bool addStaticRoutes(HttpRoutes &routes, const std::vector<std::string> &staticR
 
 int serve(const HostOptions &options)
 {
+    raiseDescriptorLimit();
     signal(SIGPIPE, SIG_IGN);
     // The module writes its diagnostic lines to stdout, and a restart child must not inherit a
     // half-filled buffer that its exit() would write a second time.

@@ -144,7 +144,8 @@ HostProcess::~HostProcess()
 }
 
 bool HostProcess::start(const std::vector<std::string> &args, const TempDir &dir,
-                        const std::string &listen, std::chrono::milliseconds wait)
+                        const std::string &listen, std::chrono::milliseconds wait,
+                        const std::vector<std::string> &launcher)
 {
     static int started = 0;
     std::string name = "host" + std::to_string(++started);
@@ -152,7 +153,13 @@ bool HostProcess::start(const std::vector<std::string> &args, const TempDir &dir
     errPath_ = dir.file(name + ".err");
     std::vector<std::string> words = {"serve", "--listen", listen};
     words.insert(words.end(), args.begin(), args.end());
-    pid_ = spawnHost(words, outPath_, errPath_, dir.path());
+    if (!launcher.empty()) {
+        words.insert(words.begin(), VLANCFG_HOST);
+        words.insert(words.begin(), launcher.begin(), launcher.end());
+        pid_ = spawnProgram(words, outPath_, errPath_, dir.path());
+    } else {
+        pid_ = spawnHost(words, outPath_, errPath_, dir.path());
+    }
     if (pid_ < 0)
         return false;
     const std::string prefix = "listening on http://127.0.0.1:";

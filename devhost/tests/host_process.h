@@ -53,10 +53,12 @@ class HostProcess
     HostProcess &operator=(const HostProcess &) = delete;
 
     // Starts "vlancfg-host serve --listen LISTEN" with args and waits for its address, at most
-    // wait. False when it ended instead (see exitStatus, out, err) or is still starting.
+    // wait, through launcher when one is given ({"/usr/bin/prlimit", "--nofile=1024:1024"}).
+    // False when it ended instead (see exitStatus, out, err) or is still starting.
     bool start(const std::vector<std::string> &args, const TempDir &dir,
                const std::string &listen = "127.0.0.1:0",
-               std::chrono::milliseconds wait = std::chrono::seconds(10));
+               std::chrono::milliseconds wait = std::chrono::seconds(10),
+               const std::vector<std::string> &launcher = {});
     // Sends sig and waits for the end; the exit status, or 128 + signal.
     int stop(int sig = 15);
     pid_t pid() const { return pid_; }

@@ -343,10 +343,8 @@ TEST_F(HostileClientTest, RequestsFromOtherSitesAreRefused)
     };
     const std::string host127 = "Host: 127.0.0.1:" + port + "\r\n";
     const SiteCase cases[] = {
+        // A HEAD on a setter, refused without a body: head_refusals_test.cpp.
         {"a GET on a setter", get("/api/setVlanConfig?vlanEnabled=1", host127), 405, "", "POST"},
-        {"a HEAD on a setter",
-         "HEAD /api/setVlanConfig?vlanEnabled=1 HTTP/1.1\r\n" + host127 + CLOSE + "\r\n", 405, "",
-         "POST"},
         {"a form posted from another site", post(host127 + "Origin: http://evil.example\r\n"), 403,
          ""},
         {"another port of this machine", post(host127 + "Origin: http://127.0.0.1:1\r\n"), 403, ""},

@@ -1,0 +1,109 @@
+// Kept-alive clients hold a descriptor each. Under a descriptor limit of 1,024, 1,100 of them
+// would take every one, and the next client would wait for a descriptor the host cannot free:
+// the host caps its connections below the limit and, when full, closes the connection idle the
+// longest for the new one.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "devhost/app/http_listener.h"
+#include "devhost/tests/raw_host_fixture.h"
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int DESCRIPTOR_LIMIT = 1024;
+constexpr int KEPT_ALIVE = 1100;
+
+// Reads one whole answer from a connection that stays open.
+bool answered(e2e::RawClient &client, std::chrono::milliseconds timeout)
+{
+    std::string received;
+    return e2e::waitFor(
+        [&] {
+            client.readToClose(e2e::RawClock::now() + 5ms, &received);
+            return !e2e::splitResponses(received).empty();
+        },
+        timeout);
+}
+
+class ConnectionCapTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        // The clients' own descriptors.
+        struct rlimit limit;
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+        ASSERT_GE(limit.rlim_max, static_cast<rlim_t>(KEPT_ALIVE + 64));
+        limit.rlim_cur = limit.rlim_max;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+        const std::string nofile =
+            "--nofile=" + std::to_string(DESCRIPTOR_LIMIT) + ":" + std::to_string(DESCRIPTOR_LIMIT);
+        ASSERT_TRUE(host.start({"--store", dir.file("store.json")}, dir, "127.0.0.1:0",
+                               std::chrono::seconds(10), {"/usr/bin/prlimit", nofile}))
+            << host.err();
+    }
+
+    void TearDown() override
+    {
+        if (host.pid() > 0) {
+            EXPECT_EQ(host.stop(SIGTERM), 0) << host.err();
+        }
+    }
+
+    e2e::TempDir dir;
+    e2e::HostProcess host;
+};
+
+TEST_F(ConnectionCapTest, TheCapIsBelowTheDescriptorLimit)
+{
+    EXPECT_EQ(devhost::RESERVED_DESCRIPTORS, 64u);
+    EXPECT_EQ(devhost::MAX_CONNECTIONS, 16384u);
+}
+
+// Each client sends a request, reads its answer and keeps its connection; then a new client is
+// answered within 1 s, and the connections closed for the newer ones are the oldest.
+TEST_F(ConnectionCapTest, ALegitimateRequestIsAnsweredBeside1100KeptAliveClients)
+{
+    const size_t cap = DESCRIPTOR_LIMIT - devhost::RESERVED_DESCRIPTORS;
+    const std::string getter = e2e::rawRequest("GET", "/api/getVlanConfig");
+    std::vector<std::unique_ptr<e2e::RawClient>> clients;
+    for (int i = 0; i < KEPT_ALIVE; ++i) {
+        clients.push_back(std::make_unique<e2e::RawClient>(host.port()));
+        ASSERT_TRUE(clients.back()->connected()) << i;
+        ASSERT_TRUE(clients.back()->send(getter)) << i;
+        ASSERT_TRUE(answered(*clients.back(), 2000ms)) << "client " << i << " not answered";
+    }
+    const auto start = Clock::now();
+    e2e::RawClient legitimate(host.port());
+    ASSERT_TRUE(legitimate.send(getter));
+    EXPECT_TRUE(answered(legitimate, 1000ms));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0);
+    RecordProperty("getter_beside_kept_alive_ms", static_cast<int>(seconds * 1000));
+    // The legitimate client's connection took one more place.
+    const size_t closedExpected = KEPT_ALIVE + 1 - cap;
+    std::vector<int> closed;
+    e2e::waitFor(
+        [&] {
+            closed.clear();
+            for (int i = 0; i < KEPT_ALIVE; ++i)
+                if (clients[static_cast<size_t>(i)]->closedByHost())
+                    closed.push_back(i);
+            return closed.size() >= closedExpected;
+        },
+        2000ms);
+    ASSERT_EQ(closed.size(), closedExpected);
+    EXPECT_EQ(closed.back(), static_cast<int>(closedExpected) - 1) << "not the oldest closed";
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The development host's request framing: the bytes a client sends on one connection go through
+// the head scanner, the head parser and the body framing as the connection hands them over, read
+// by read. The first byte chooses the size of the reads, and with its top bit set the input's
+// last bytes are sent again and again, as a client that never stops would (an endless chunk
+// extension, trailer, run of zeros or header). Whatever the bytes, each request is framed whole
+// or refused with a status and a message, what the host holds while it waits for more stays
+// within its limits, and the outcome is the same however the bytes are cut into reads.
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "devhost/app/body_framing.h"
+#include "devhost/app/request_head.h"
+#include "fuzz/fuzz_check.h"
+
+namespace
+{
+
+using namespace devhost;
+
+// Past every limit of the head and of the body.
+constexpr size_t ENDLESS_STREAM = 2 * (MAX_REQUEST_LINE + MAX_HEADERS_SIZE);
+// The input's last bytes, repeated.
+constexpr size_t REPEATED_TAIL = 16;
+// What a head still coming may hold: the request line, its line end, the header lines and the
+// CR of the line that is not yet ended.
+constexpr size_t MAX_PENDING_HEAD_INPUT = MAX_REQUEST_LINE + 2 + MAX_HEADERS_SIZE + 1;
+
+// One request framed (status 0, with its body) or refused (its status and message).
+struct Outcome {
+    int status = 0;
+    std::string text;
+    bool operator==(const Outcome &other) const
+    {
+        return status == other.status && text == other.text;
+    }
+};
+
+bool isRefusalStatus(int status)
+{
+    return status == 400 || status == 413 || status == 414 || status == 431 || status == 501;
+}
+
+void checkRefusal(const HeadRefusal &refusal)
+{
+    FUZZ_CHECK(isRefusalStatus(refusal.status));
+    // A 413 says the status's own text.
+    FUZZ_CHECK(refusal.status == 413 || !refusal.message.empty());
+}
+
+// A connection's reading: the stream arrives in reads of piece bytes; a refusal ends it.
+std::vector<Outcome> frame(const std::string &stream, size_t piece)
+{
+    std::vector<Outcome> outcomes;
+    std::string in;
+    HeadScan scan;
+    bool inBody = false;
+    BodyScan body;
+    Request request;
+    unsigned long long length = 0;
+    for (size_t at = 0; at < stream.size();) {
+        in.append(stream, at, piece);
+        at += piece;
+        for (;;) {
+            HeadRefusal refusal;
+            if (!inBody) {
+                size_t headSize = 0;
+                const HeadState state = scanHead(in, &scan, &headSize, &refusal);
+                if (state == HeadState::INCOMPLETE) {
+                    FUZZ_CHECK(in.size() <= MAX_PENDING_HEAD_INPUT);
+                    break;
+                }
+                if (state == HeadState::COMPLETE) {
+                    FUZZ_CHECK(headSize <= in.size());
+                    const std::string head = in.substr(0, headSize);
+                    in.erase(0, headSize);
+                    scan = HeadScan();
+                    if (parseHead(head, &request, &length, &body, &refusal)) {
+                        FUZZ_CHECK(body.part != BodyScan::Part::LENGTH || length > 0);
+                        inBody = true;
+                        continue;
+                    }
+                }
+                checkRefusal(refusal);
+                outcomes.push_back({refusal.status, refusal.message});
+                return outcomes;
+            }
+            const BodyState state = takeBody(&in, &body, &request.body(), &refusal);
+            if (state == BodyState::INCOMPLETE) {
+                FUZZ_CHECK(in.size() <= MAX_PENDING_BODY_INPUT);
+                FUZZ_CHECK(request.body().size() <= MAX_BODY_SIZE);
+                break;
+            }
+            if (state == BodyState::REFUSED) {
+                checkRefusal(refusal);
+                outcomes.push_back({refusal.status, refusal.message});
+                return outcomes;
+            }
+            FUZZ_CHECK(request.body().size() <= MAX_BODY_SIZE);
+            FUZZ_CHECK(length == 0 || request.body().size() == length);
+            outcomes.push_back({0, request.body()});
+            request = Request();
+            inBody = false;
+        }
+    }
+    return outcomes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::string stream(reinterpret_cast<const char *>(data) + 1, size - 1);
+    if ((data[0] & 0x80) != 0 && !stream.empty()) {
+        const std::string tail =
+            stream.substr(stream.size() - std::min(stream.size(), REPEATED_TAIL));
+        while (stream.size() < ENDLESS_STREAM)
+            stream += tail;
+    }
+    const size_t piece = 1 + (data[0] & 0x7f);
+    const std::vector<Outcome> inPieces = frame(stream, piece);
+    const std::vector<Outcome> whole = frame(stream, stream.size() + 1);
+    // The same requests framed, and the same end; a head that passes two of its limits at once
+    // may be refused by either.
+    FUZZ_CHECK(inPieces.size() == whole.size());
+    for (size_t i = 0; i < whole.size(); ++i)
+        FUZZ_CHECK(whole[i].status != 0 ? inPieces[i].status != 0 : inPieces[i] == whole[i]);
+    return 0;
+}
