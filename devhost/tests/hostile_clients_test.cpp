@@ -21,6 +21,7 @@
 
 #include "devhost/tests/host_process.h"
 #include "devhost/tests/raw_client.h"
+#include "devhost/tests/raw_host_fixture.h"
 
 namespace
 {
@@ -123,27 +124,13 @@ void killWithDescendants(pid_t pid)
     kill(pid, SIGKILL);
 }
 
-class HostileClientTest : public ::testing::Test
+class HostileClientTest : public e2e::LiveHostTest
 {
   protected:
-    void SetUp() override { ASSERT_TRUE(host.start(args(), dir)) << host.err(); }
-
-    void TearDown() override
-    {
-        if (host.pid() > 0) {
-            EXPECT_EQ(host.stop(SIGTERM), 0) << host.err();
-        }
-    }
-
-    virtual std::vector<std::string> args() const { return {"--store", dir.file("store.json")}; }
-
     RawResponse answer(const std::string &request) { return answerTo(host.port(), request); }
 
     std::string switchState() { return answer(getRequest("/api/getVlanConfig", CLOSE)).body; }
     std::string settings() { return answer(getRequest("/store", CLOSE)).body; }
-
-    TempDir dir;
-    HostProcess host;
 };
 
 struct PipelineCase {

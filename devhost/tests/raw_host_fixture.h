@@ -58,7 +58,9 @@ inline std::string rawRequest(const std::string &method, const std::string &targ
     return method + " " + target + " " + version + "\r\n" + headers + "\r\n";
 }
 
-class RawHostTest : public ::testing::Test
+// The host started before each test with a store file of its own, stopped after it with SIGTERM
+// and expected to end cleanly.
+class LiveHostTest : public ::testing::Test
 {
   protected:
     void SetUp() override { ASSERT_TRUE(host.start(args(), dir)) << host.err(); }
@@ -72,6 +74,13 @@ class RawHostTest : public ::testing::Test
 
     virtual std::vector<std::string> args() const { return {"--store", dir.file("store.json")}; }
 
+    TempDir dir;
+    HostProcess host;
+};
+
+class RawHostTest : public LiveHostTest
+{
+  protected:
     Exchange exchange(const std::string &request) { return exchangeWith(host.port(), request); }
 
     std::string switchState()
@@ -90,9 +99,6 @@ class RawHostTest : public ::testing::Test
         ASSERT_EQ(answers.size(), 1u);
         ASSERT_EQ(answers[0].status, 200) << answers[0].body;
     }
-
-    TempDir dir;
-    HostProcess host;
 };
 
 } // namespace e2e
