@@ -7,6 +7,7 @@
 
 #include "devhost/host/host_control.h"
 #include "devhost/host/host_core.h"
+#include "devhost/host/host_core_controls.h"
 
 namespace devhost
 {

@@ -12,6 +12,7 @@
 #include "devhost/store/atomic_file.h"
 #include "devhost/store/store_control.h"
 #include "devhost/store/store_core.h"
+#include "devhost/store/store_core_controls.h"
 #include "devhost/store/store_format.h"
 #include "devhost/store/value_text.h"
 #include "platform/store.h"
