@@ -26,7 +26,7 @@ std::mutex &registryLock()
 
 } // namespace
 
-std::vector<RegisteredHook> registeredHooks()
+std::vector<RegisteredHook> hooksByRegistration()
 {
     std::lock_guard<std::mutex> guard(registryLock());
     std::vector<RegisteredHook> hooks;
@@ -47,7 +47,7 @@ void clearHooks()
     hostClearHooks();
 }
 
-int callHook(HookHandler handler, Exchange &exchange)
+int runHookOnExchange(HookHandler handler, Exchange &exchange)
 {
     std::vector<HostField> fields;
     for (const auto &field : exchange.fields)
