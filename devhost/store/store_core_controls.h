@@ -33,3 +33,8 @@ int storeGiveValue(int number, int value);
 void storeOverrideCount(int count);
 // Every control above off; the settings and the log stay.
 void storeClearControls();
+
+// A failing call as the host's --fail-store and the tests name it: "get:ITEM" or "set:ITEM" (ITEM
+// an item name such as MIB_VLAN_OPMODE) or "commit", as the operation and the item id (0 for a
+// commit); false for anything else.
+int storeFaultByName(const char *name, int *operation, int *id);
