@@ -1,8 +1,8 @@
 // The development host under hostile and careless clients, as a page elsewhere, a script or a
 // crashed run would treat it: the real vlancfg-host with the real module, driven over loopback
-// with plain sockets. Requests written at once, a write side shut after the request, heads that
-// trickle in, hundreds of idle connections, requests from other sites, a host killed and started
-// again on its port while its restart child still runs.
+// with plain sockets. Requests written at once, a write side shut after the request, hundreds of
+// idle connections, requests from other sites, a host killed and started again on its port while
+// its restart child still runs.
 #include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -171,42 +171,6 @@ TEST_F(HostileClientTest, ARequestFollowedByShutdownIsAnsweredBeforeTheHostClose
         EXPECT_EQ(answers[0].body, c.body);
         EXPECT_EQ(switchState(), c.switchAfter);
     }
-}
-
-// The head must be in within 10 s of the connection opening, however slowly it comes; a
-// connection that sent nothing is closed then without an answer.
-TEST_F(HostileClientTest, AHeadThatTricklesInIsCutAtItsDeadline)
-{
-    RawClient trickling(host.port());
-    RawClient idle(host.port());
-    ASSERT_TRUE(trickling.connected() && idle.connected());
-    const auto start = Clock::now();
-    ASSERT_TRUE(trickling.send("GET /api/getVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "));
-    double idleClosedAfter = -1;
-    std::string received;
-    // A byte every half second, until the host answers or closes.
-    while (secondsSince(start) < 20 && !trickling.readToClose(Clock::now() + 500ms, &received) &&
-           received.empty()) {
-        trickling.send("x");
-        if (idleClosedAfter < 0 && idle.closedByHost())
-            idleClosedAfter = secondsSince(start);
-    }
-    const double cutAfter = secondsSince(start);
-    trickling.readToClose(Clock::now() + 5s, &received);
-    EXPECT_GE(cutAfter, 9.0);
-    EXPECT_LE(cutAfter, 16.0);
-    const std::vector<RawResponse> answers = e2e::splitResponses(received);
-    ASSERT_EQ(answers.size(), 1u) << received;
-    EXPECT_EQ(answers[0].status, 408);
-    EXPECT_TRUE(isErrorObject(answers[0].body)) << answers[0].body;
-
-    std::string idleReceived;
-    EXPECT_TRUE(idle.readToClose(start + 16s, &idleReceived)) << "an idle connection stays open";
-    EXPECT_EQ(idleReceived, "");
-    if (idleClosedAfter >= 0) {
-        EXPECT_GE(idleClosedAfter, 9.0);
-    }
-    RecordProperty("trickling_head_cut_ms", static_cast<int>(cutAfter * 1000));
 }
 
 TEST_F(HostileClientTest, ABodyLongerThanTheLimitIsRefusedAtOnce)

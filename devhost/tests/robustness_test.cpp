@@ -321,7 +321,9 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
 }
 
 // Clients that stall are dropped at their deadline (the head's 10 s, the body's 5 s); none holds
-// up the others meanwhile, and none is lost.
+// up the others meanwhile, and none is lost. The head's deadline counts from the connection's
+// opening, however slowly the head comes: a head that trickles in is cut then with a 408, and a
+// connection that sent nothing is closed then without an answer.
 TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreServed)
 {
     // As many as a pool of request threads would have had on a 2-core machine.
@@ -343,6 +345,23 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
         };
         ASSERT_TRUE(slow.back()->send(parts[i % 4]));
     }
+    auto secondsSinceStart = [&] {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    RawConnection trickling(host.port());
+    RawConnection idle(host.port());
+    ASSERT_TRUE(trickling.connected() && idle.connected());
+    ASSERT_TRUE(trickling.send("GET /api/getVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "));
+    std::string trickled;
+    double cutAfter = -1;
+    // A byte every half second, until the host answers or closes.
+    std::thread trickle([&] {
+        while (secondsSinceStart() < 20 &&
+               !trickling.readToClose(Clock::now() + 500ms, &trickled) && trickled.empty())
+            trickling.send("x");
+        cutAfter = secondsSinceStart();
+        trickling.readToClose(Clock::now() + 5s, &trickled);
+    });
 
     httplib::Client client("127.0.0.1", host.port());
     client.set_connection_timeout(10);
@@ -354,6 +373,12 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
     // Well before any deadline, with slack for a busy machine.
     EXPECT_LT(waited, 12.0);
     RecordProperty("ordinary_request_waited_ms", static_cast<int>(waited * 1000));
+
+    std::string idleReceived;
+    EXPECT_TRUE(idle.readToClose(start + 16s, &idleReceived)) << "an idle connection stays open";
+    const double idleClosedAfter = secondsSinceStart();
+    EXPECT_EQ(idleReceived, "");
+    EXPECT_GE(idleClosedAfter, 9.0);
 
     for (int i = 0; i < stalled; ++i) {
         SCOPED_TRACE("stalled client " + std::to_string(i));
@@ -373,6 +398,13 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
             }
         }
     }
+    trickle.join();
+    EXPECT_GE(cutAfter, 9.0);
+    EXPECT_LE(cutAfter, 16.0);
+    EXPECT_EQ(statusOf(trickled), 408) << trickled;
+    EXPECT_TRUE(isErrorObject(bodyOf(trickled))) << trickled;
+    EXPECT_EQ(e2e::splitResponses(trickled).size(), 1u) << trickled;
+    RecordProperty("trickling_head_cut_ms", static_cast<int>(cutAfter * 1000));
     // None of the stalled setters ran.
     EXPECT_EQ(settings(), before);
     expectServing("stalled clients");
