@@ -173,23 +173,6 @@ TEST_F(HostileClientTest, ARequestFollowedByShutdownIsAnsweredBeforeTheHostClose
     }
 }
 
-TEST_F(HostileClientTest, ABodyLongerThanTheLimitIsRefusedAtOnce)
-{
-    const std::string before = settings();
-    for (const char *length : {"8193", "99999999999"}) {
-        SCOPED_TRACE(length);
-        const auto start = Clock::now();
-        const RawResponse response =
-            answer("POST /api/setVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + FORM +
-                   "\r\nContent-Length: " + length + "\r\n\r\nvlanEnabled=1");
-        // The body's read timeout is 5 s; the answer must not wait for it.
-        EXPECT_LT(secondsSince(start), 2.5);
-        EXPECT_EQ(response.status, 413);
-        EXPECT_EQ(response.body, "{\"error\":\"request body too large\"}");
-    }
-    EXPECT_EQ(settings(), before);
-}
-
 // The body in chunks: "1\r\nv\r\n1\r\nl\r\n...0\r\n\r\n".
 std::string chunked(const std::string &body, size_t chunkSize)
 {

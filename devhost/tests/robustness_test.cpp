@@ -164,7 +164,22 @@ struct BadInput {
     std::string error = "";            // when not empty, the error text the answer must carry
     const char *switchAfter = nullptr; // when set, what getVlanConfig reports afterwards
     const char *allow = "GET, POST";   // the Allow header of a 405
+    std::string body = "";             // when not empty, the whole body of the answer
+    double within = 0;                 // when set, the seconds the answer may take at most
 };
+
+// A setter whose Content-Length is past the body limit, with the body not yet all sent: refused
+// at once, not after the body's read timeout of 5 s.
+BadInput lengthOverTheLimit(const char *name, const char *length)
+{
+    BadInput refused = {name,
+                        "POST /api/setVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " +
+                            FORM + "\r\nContent-Length: " + length + "\r\n\r\nvlanEnabled=1",
+                        413, "request body too large"};
+    refused.body = "{\"error\":\"request body too large\"}";
+    refused.within = 2.5;
+    return refused;
+}
 
 // A request to path whose fields the host must refuse: the status and message are those of the
 // request-field rules, which request_fields_test.cpp tables. No content type: the query alone.
@@ -275,6 +290,8 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
         {"a form body over the limit",
          post("/api/setVlanConfig", FORM, "vlanEnabled=" + std::string(9000, '1')), 413,
          "request body too large"},
+        lengthOverTheLimit("a length one past the limit", "8193"),
+        lengthOverTheLimit("a length of eleven digits", "99999999999"),
         // Media types are case-insensitive: the body must be taken, not dropped.
         {"a form type in capitals",
          post("/api/setVlanConfig", "Application/X-WWW-Form-Urlencoded", "vlanEnabled=1"), 200, "",
@@ -300,8 +317,15 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
                       200);
         }
         const std::string before = settings();
+        const auto sent = Clock::now();
         const std::string response = answer(c.request);
+        if (c.within > 0) {
+            EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), c.within);
+        }
         EXPECT_EQ(statusOf(response), c.status) << response;
+        if (!c.body.empty()) {
+            EXPECT_EQ(bodyOf(response), c.body);
+        }
         if (c.status >= 400) {
             EXPECT_TRUE(isErrorObject(bodyOf(response))) << response;
             EXPECT_EQ(headerOf(response, "Content-Type"), "application/json") << response;
