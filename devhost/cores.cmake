@@ -4,6 +4,7 @@ get_filename_component(VLANCFG_DEVHOST ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
 set(VLANCFG_STORE_CORE_SOURCES
   ${VLANCFG_DEVHOST}/store/store_core.cpp
   ${VLANCFG_DEVHOST}/store/store_call_line.cpp
+  ${VLANCFG_DEVHOST}/store/store_fault_name.cpp
 )
 set(VLANCFG_HOST_CORE_SOURCES
   ${VLANCFG_DEVHOST}/host/host_core.cpp

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "devhost/host/host_core.h"
-#include "devhost/store/store_core.h"
+#include "devhost/store/store_call_log.h"
+#include "devhost/store/store_core_controls.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/vlan_entry.h"
 

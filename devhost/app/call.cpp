@@ -5,7 +5,7 @@
 
 #include "devhost/app/command_line.h"
 #include "devhost/app/hook_runner.h"
-#include "devhost/app/modes.h"
+#include "devhost/app/host_commands.h"
 #include "devhost/common/files.h"
 
 namespace devhost

@@ -100,10 +100,10 @@ HookOutcome HookRunner::run(const std::string &hook, const Fields &fields)
     takeCommitReport();
     if (isSetter(hook)) {
         std::unique_lock<std::shared_mutex> guard(storeUse_);
-        callHook(handler, exchange);
+        runHookOnExchange(handler, exchange);
     } else {
         std::shared_lock<std::shared_mutex> guard(storeUse_);
-        callHook(handler, exchange);
+        runHookOnExchange(handler, exchange);
     }
     CommitReport commits = takeCommitReport();
     if (commits.failed > 0)

@@ -87,7 +87,7 @@ std::string hookList()
 {
     cJSON *root = cJSON_CreateObject();
     cJSON *hooks = cJSON_AddArrayToObject(root, "hooks");
-    for (const RegisteredHook &hook : registeredHooks()) {
+    for (const RegisteredHook &hook : hooksByRegistration()) {
         cJSON *entry = cJSON_CreateObject();
         cJSON_AddStringToObject(entry, "name", hook.name.c_str());
         cJSON_AddStringToObject(entry, "kind",

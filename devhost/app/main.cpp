@@ -2,7 +2,7 @@
 // development host framework and configuration store.
 #include <CLI/CLI.hpp>
 
-#include "devhost/app/modes.h"
+#include "devhost/app/host_commands.h"
 
 namespace
 {

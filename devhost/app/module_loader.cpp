@@ -30,9 +30,9 @@ bool loadModule(const std::string &path, std::string *error)
         *error = "module " + path + ": has no module_init";
         return false;
     }
-    size_t before = registeredHooks().size();
+    size_t before = hooksByRegistration().size();
     int result = init();
-    if (registeredHooks().size() == before) {
+    if (hooksByRegistration().size() == before) {
         *error = "module " + path + ": module_init registered no hook";
         return false;
     }

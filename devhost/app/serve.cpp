@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "devhost/app/command_line.h"
+#include "devhost/app/host_commands.h"
 #include "devhost/app/http_listener.h"
 #include "devhost/app/http_server.h"
-#include "devhost/app/modes.h"
 #include "devhost/host/host_control.h"
 
 namespace devhost
@@ -140,7 +140,7 @@ int serve(const HostOptions &options)
         fprintf(stderr, "vlancfg-host: warning: %s is reachable from other machines\n",
                 host.c_str());
     std::string address = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    fprintf(stderr, "vlancfg-host: %zu hooks, store %s%s\n", registeredHooks().size(),
+    fprintf(stderr, "vlancfg-host: %zu hooks, store %s%s\n", hooksByRegistration().size(),
             options.store.c_str(), options.trace ? ", tracing store calls" : "");
     printf("listening on http://%s:%d\n", address.c_str(), port);
     fflush(stdout);

@@ -1,4 +1,5 @@
 #include "devhost/host/host_call_line.h"
+#include "devhost/host/host_call_log.h"
 
 #include <stdio.h>
 

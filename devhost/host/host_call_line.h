@@ -2,21 +2,13 @@
 // of one (the unit tests' log, the target driver's conversation): the framework function and its
 // texts, "tavo_hook_register setVlanConfig", "websGetVar vlanEnabled", "websGetCfgResponse",
 // "websSetCfgResponse 30 reserv", "ERR_MSG <text>", "run_init_script all", with
-// " (wrong handles)" when a handle was not that of the request the thread serves. Plain C over a
+// " (wrong handles)" when a handle was not that of the request the thread serves. Plain code over a
 // caller's buffer, so that a target without a C++ runtime writes it too.
 #pragma once
 
 #include <stddef.h>
 
-#include "devhost/host/host_core.h"
-
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "devhost/host/host_call_log.h"
 
 // Writes the line into line as snprintf does; returns its whole length.
-size_t hostCallLine(const struct HostCall *call, char *line, size_t size);
-
-#ifdef __cplusplus
-} // extern "C"
-#endif
+size_t hostCallLine(const HostCall *call, char *line, size_t size);

@@ -18,7 +18,7 @@ struct RegisteredHook {
 };
 
 // In the order of registration.
-std::vector<RegisteredHook> registeredHooks();
+std::vector<RegisteredHook> hooksByRegistration();
 HookHandler findHook(const std::string &name);
 void clearHooks();
 
@@ -41,7 +41,7 @@ struct Exchange {
 
 // Calls handler for exchange on the calling thread. ERR_MSG calls made by this thread during the
 // call belong to exchange.
-int callHook(HookHandler handler, Exchange &exchange);
+int runHookOnExchange(HookHandler handler, Exchange &exchange);
 
 // The restart command: argv[0] a path, or a name looked up in PATH now; run_init_script appends
 // its argument. False, with a message, when the program is not found or argv is too long.

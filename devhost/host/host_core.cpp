@@ -1,5 +1,8 @@
 #include "devhost/host/host_core.h"
 
+#include "devhost/host/host_call_log.h"
+#include "devhost/host/host_core_controls.h"
+
 #include <string.h>
 
 namespace
@@ -99,8 +102,6 @@ bool handlesOfServed(void *conn, void *replyTo)
 }
 
 } // namespace
-
-extern "C" {
 
 int hostCoreRegister(const char *name, HookHandler handler)
 {
@@ -297,5 +298,3 @@ void hostReset(void)
     core.runInitScriptCount = 0;
     core.restartAction = nullptr;
 }
-
-} // extern "C"

@@ -2,32 +2,28 @@
 // registry, and the exchange of one request with its handler (the fields it reads, the replies
 // and messages it sends). A handler runs on the thread that serves its request, so the exchange
 // that thread serves is the one ERR_MSG reports into. No locks: libtavolib.so adds one around the
-// registry; a single-threaded program links the core bare (tavolib_unlocked.cpp).
+// registry; a single-threaded program links the core bare (tavolib_unlocked.cpp). What tests
+// change in it is host_core_controls.h; the calls it sees, host_call_log.h.
 //
-// Plain functions over fixed-size storage, so that it builds and runs without a C++ runtime.
+// C++, in plain functions over fixed-size storage, so that it builds and runs without a C++
+// runtime.
 #pragma once
 
 #include <stddef.h>
 
 #include "platform/host.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
-
 // Registrations past this many are refused.
-#define HOST_HOOK_LIMIT 32
+constexpr int HOST_HOOK_LIMIT = 32;
 
 // A registration is refused for a null or empty name, a null handler, a name already taken, a
 // full registry, or while a test refuses them all.
 int hostCoreRegister(const char *name, HookHandler handler);
-int hostHookCount(void);
+int hostHookCount();
 // Registration position (from 0) to name and handler; null outside.
 const char *hostHookName(int position);
 HookHandler hostHookHandler(int position);
 HookHandler hostFindHook(const char *name);
-void hostClearHooks(void);
-void hostRefuseRegistrations(int refuse);
 
 // One request field. The texts are the caller's and must stay valid during the handler call.
 struct HostField {
@@ -50,16 +46,16 @@ enum HostFault {
 // "websGetCfgResponse with the handles of another request", ...
 const char *hostFaultText(int fault);
 
-#define HOST_REPLY_LIMIT 65536
-#define HOST_SET_TEXT_LIMIT 64
-#define HOST_MESSAGE_LIMIT 128
-#define HOST_MESSAGES_KEPT 4
-#define HOST_FAULTS_KEPT 4
+constexpr int HOST_REPLY_LIMIT = 65536;
+constexpr int HOST_SET_TEXT_LIMIT = 64;
+constexpr int HOST_MESSAGE_LIMIT = 128;
+constexpr int HOST_MESSAGES_KEPT = 4;
+constexpr int HOST_FAULTS_KEPT = 4;
 
 // One request and all that its handler answered. The three handles the handler receives point
 // into it, so a reply lands in the exchange it belongs to. Zero it before use.
 struct HostExchange {
-    const struct HostField *fields;
+    const HostField *fields;
     int fieldCount;
     int replyKind; // HostReplyKind of the last reply
     int replyCount;
@@ -74,16 +70,16 @@ struct HostExchange {
     int result;
 };
 
-void hostExchangeInit(struct HostExchange *exchange, const struct HostField *fields, int count);
+void hostExchangeInit(HostExchange *exchange, const HostField *fields, int count);
 
 // Calls handler for exchange on the calling thread; the result is also kept in the exchange.
-int hostCallHook(HookHandler handler, struct HostExchange *exchange);
+int hostCallHook(HookHandler handler, HostExchange *exchange);
 // Makes exchange the one this thread serves (null: none) and gives the one it served, for calling
 // a handler's inner steps as a hook call would.
-struct HostExchange *hostServe(struct HostExchange *exchange);
-void *hostConnOf(struct HostExchange *exchange);
-void *hostRequestOf(struct HostExchange *exchange);
-void *hostReplyToOf(struct HostExchange *exchange);
+HostExchange *hostServe(HostExchange *exchange);
+void *hostConnOf(HostExchange *exchange);
+void *hostRequestOf(HostExchange *exchange);
+void *hostReplyToOf(HostExchange *exchange);
 
 // The framework calls on the exchange this thread serves.
 const char *hostCoreGetVar(void *request, const char *name, const char *defaultValue);
@@ -92,36 +88,3 @@ int hostCoreSetCfgResponse(void *conn, void *replyTo, const char *first, const c
 int hostCoreErrMsg(const char *message);
 // Counts the restart and runs the restart action, when one is set (0 otherwise).
 int hostCoreRunInitScript(const char *which);
-
-typedef int (*HostRestartAction)(const char *which);
-void hostSetRestartAction(HostRestartAction action);
-int hostRunInitScriptCount(void);
-
-enum HostCallKind {
-    HOST_CALL_REGISTER = 1,
-    HOST_CALL_GET_VAR,
-    HOST_CALL_GET_CFG_RESPONSE,
-    HOST_CALL_SET_CFG_RESPONSE,
-    HOST_CALL_ERR_MSG,
-    HOST_CALL_RUN_INIT_SCRIPT,
-};
-
-// One framework call as it happened; the texts are valid only while the observer runs.
-struct HostCall {
-    int kind;         // HostCallKind
-    const char *name; // the hook or field name
-    const char *text; // the reply, the first set text, the message, the restart's argument
-    const char *second;
-    int handlesOk; // the handles are those of the exchange this thread serves
-    int result;
-};
-
-typedef void (*HostObserver)(void *context, const struct HostCall *call);
-void hostSetObserver(HostObserver observer, void *context);
-
-// Registry, refusal, restart count and action back to the start; the observer stays.
-void hostReset(void);
-
-#ifdef __cplusplus
-} // extern "C"
-#endif

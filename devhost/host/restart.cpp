@@ -14,6 +14,7 @@
 #include "devhost/common/files.h"
 #include "devhost/host/host_control.h"
 #include "devhost/host/host_core.h"
+#include "devhost/host/host_core_controls.h"
 
 extern char **environ;
 

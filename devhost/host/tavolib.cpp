@@ -7,6 +7,7 @@
 
 #include "devhost/host/host_control.h"
 #include "devhost/host/host_core.h"
+#include "devhost/host/host_core_controls.h"
 
 namespace devhost
 {
@@ -25,7 +26,7 @@ std::mutex &registryLock()
 
 } // namespace
 
-std::vector<RegisteredHook> registeredHooks()
+std::vector<RegisteredHook> hooksByRegistration()
 {
     std::lock_guard<std::mutex> guard(registryLock());
     std::vector<RegisteredHook> hooks;
@@ -46,7 +47,7 @@ void clearHooks()
     hostClearHooks();
 }
 
-int callHook(HookHandler handler, Exchange &exchange)
+int runHookOnExchange(HookHandler handler, Exchange &exchange)
 {
     std::vector<HostField> fields;
     for (const auto &field : exchange.fields)

@@ -12,6 +12,7 @@
 #include "devhost/store/atomic_file.h"
 #include "devhost/store/store_control.h"
 #include "devhost/store/store_core.h"
+#include "devhost/store/store_core_controls.h"
 #include "devhost/store/store_format.h"
 #include "devhost/store/value_text.h"
 #include "platform/store.h"
@@ -71,16 +72,6 @@ int finish(const StoreCall &call, const std::string &commitNote = "")
     return call.result;
 }
 
-bool itemByName(const std::string &name, int *id)
-{
-    for (const ItemInfo &item : ITEMS)
-        if (name == item.name) {
-            *id = item.id;
-            return true;
-        }
-    return false;
-}
-
 bool folderTakesCommits(const std::string &path, std::string *error)
 {
     std::string folder = folderOf(path);
@@ -136,16 +127,9 @@ void setStoreTraceHook(StoreTraceHook hook, void *context)
 
 bool addStoreFault(const std::string &faultText, std::string *error)
 {
-    int operation = STORE_COMMIT;
+    int operation = 0;
     int id = 0;
-    size_t colon = faultText.find(':');
-    std::string kind = faultText.substr(0, colon);
-    bool known = faultText == "commit";
-    if (colon != std::string::npos && (kind == "get" || kind == "set")) {
-        operation = kind == "get" ? STORE_GET : STORE_SET;
-        known = itemByName(faultText.substr(colon + 1), &id);
-    }
-    if (!known) {
+    if (!storeFaultByName(faultText.c_str(), &operation, &id)) {
         *error = "unknown store fault \"" + faultText +
                  "\" (use get:ITEM, set:ITEM or commit, ITEM " + "a name such as MIB_VLAN_OPMODE)";
         return false;

@@ -1,5 +1,8 @@
 #include "devhost/store/store_core.h"
 
+#include "devhost/store/store_call_log.h"
+#include "devhost/store/store_core_controls.h"
+
 #include <string.h>
 
 #include "platform/nat_defaults.h"
@@ -155,8 +158,6 @@ int givenOrStored(int number, int stored)
 }
 
 } // namespace
-
-extern "C" {
 
 int storeIntIndex(int id)
 {
@@ -367,5 +368,3 @@ void storeSetObserver(StoreObserver observer, void *context)
     core.observer = observer;
     core.observerContext = context;
 }
-
-} // extern "C"

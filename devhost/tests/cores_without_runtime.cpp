@@ -5,7 +5,10 @@
 #include <string.h>
 
 #include "devhost/host/host_core.h"
+#include "devhost/host/host_core_controls.h"
+#include "devhost/store/store_call_log.h"
 #include "devhost/store/store_core.h"
+#include "devhost/store/store_core_controls.h"
 #include "platform/store.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The files the host opens by their names in the store folder, when something else than a plain
 // file sits there: a FIFO as the store file is refused at once (it would hang the start until a
 // writer came), and a symbolic link as restart.log is not followed (the host would append to the
-// file it names).
+// file it names). A new store file takes the mode the umask allows.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +86,26 @@ TEST(HostFilesTest, ARestartLogThatIsASymbolicLinkIsNotFollowed)
         << host.err();
     EXPECT_EQ(e2e::readFile(victim), "untouched\n");
     EXPECT_EQ(host.stop(), 0) << host.err();
+}
+
+TEST(StoreFileModeTest, ANewStoreFileTakesTheModeTheUmaskAllows)
+{
+    struct ModeCase {
+        mode_t umask;
+        mode_t mode;
+    };
+    for (const ModeCase c : {ModeCase{077, 0600}, ModeCase{027, 0640}, ModeCase{022, 0644}}) {
+        SCOPED_TRACE(c.umask);
+        e2e::TempDir dir;
+        const mode_t before = umask(c.umask);
+        e2e::RunResult run = e2e::runHost(
+            {"call", "setVlanConfig", "vlanEnabled=1", "--store", dir.file("store.json")}, dir);
+        umask(before);
+        ASSERT_EQ(run.status, 0) << run.err;
+        struct stat info;
+        ASSERT_EQ(stat(dir.file("store.json").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode);
+    }
 }
 
 } // namespace

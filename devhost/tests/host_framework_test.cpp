@@ -24,7 +24,7 @@ TEST(HostFrameworkTest, RegistryKeepsOrderAndRefusesDuplicatesAndNulls)
     EXPECT_EQ(tavo_hook_register(nullptr, sendsNothing), -1);
     EXPECT_EQ(tavo_hook_register("", sendsNothing), -1);
     EXPECT_EQ(tavo_hook_register("getC", nullptr), -1);
-    std::vector<devhost::RegisteredHook> hooks = devhost::registeredHooks();
+    std::vector<devhost::RegisteredHook> hooks = devhost::hooksByRegistration();
     ASSERT_EQ(hooks.size(), 2u);
     EXPECT_EQ(hooks[0].name, "getA");
     EXPECT_EQ(hooks[1].name, "setB");
@@ -36,7 +36,7 @@ TEST(HostFrameworkTest, FieldsComeFromTheRequestOrTheDefault)
 {
     Exchange exchange;
     exchange.fields = {{"vlan_id_1", "100"}, {"vlan_tag_2", ""}};
-    EXPECT_EQ(devhost::callHook(replyWithFields, exchange), 0);
+    EXPECT_EQ(devhost::runHookOnExchange(replyWithFields, exchange), 0);
     EXPECT_EQ(exchange.replyKind, devhost::ReplyKind::CONFIG);
     EXPECT_EQ(exchange.replyText, "100|dflt|");
     EXPECT_TRUE(exchange.faults.empty());
@@ -49,7 +49,7 @@ TEST(HostFrameworkTest, FieldsComeFromTheRequestOrTheDefault)
 TEST(HostFrameworkTest, RepliesWithAnotherRequestsHandlesAreRefused)
 {
     Exchange exchange;
-    devhost::callHook(repliesWithOtherHandles, exchange);
+    devhost::runHookOnExchange(repliesWithOtherHandles, exchange);
     EXPECT_EQ(exchange.replyCount, 0);
     EXPECT_EQ(exchange.faults,
               std::vector<std::string>{"websGetCfgResponse with the handles of another request"});
@@ -78,8 +78,8 @@ TEST(HostFrameworkTest, ErrMsgBelongsToTheRequestOfTheCallingThread)
     Exchange second;
     first.fields = {{"message", "first"}};
     second.fields = {{"message", "second"}};
-    std::thread a([&] { devhost::callHook(failsAfterMeeting, first); });
-    std::thread b([&] { devhost::callHook(failsAfterMeeting, second); });
+    std::thread a([&] { devhost::runHookOnExchange(failsAfterMeeting, first); });
+    std::thread b([&] { devhost::runHookOnExchange(failsAfterMeeting, second); });
     a.join();
     b.join();
     EXPECT_EQ(arrived, 2);

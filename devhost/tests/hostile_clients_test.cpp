@@ -1,11 +1,10 @@
 // The development host under hostile and careless clients, as a page elsewhere, a script or a
 // crashed run would treat it: the real vlancfg-host with the real module, driven over loopback
-// with plain sockets. Requests written at once, a write side shut after the request, heads that
-// trickle in, hundreds of idle connections, requests from other sites, a host killed and started
-// again on its port while its restart child still runs.
+// with plain sockets. Requests written at once, a write side shut after the request, hundreds of
+// idle connections, requests from other sites, a host killed and started again on its port while
+// its restart child still runs.
 #include <signal.h>
 #include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,38 +73,9 @@ RawResponse answerTo(int port, const std::string &request)
     return answers.empty() ? RawResponse() : answers.front();
 }
 
-// Reads one whole answer from a connection that stays open.
-RawResponse readAnswer(RawClient &client, std::chrono::seconds timeout)
-{
-    std::string received;
-    std::vector<RawResponse> answers;
-    auto deadline = Clock::now() + timeout;
-    while (answers.empty() && Clock::now() < deadline) {
-        std::string more;
-        client.readToClose(std::min(deadline, Clock::now() + 50ms), &more);
-        received += more;
-        answers = e2e::splitResponses(received);
-    }
-    return answers.empty() ? RawResponse() : answers.front();
-}
-
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The descriptors a process has open, in order: "0 1 2".
-std::string openDescriptors(pid_t pid)
-{
-    std::vector<int> fds;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    for (int fd = 0; fd < 1024; ++fd)
-        if (access((folder + "/" + std::to_string(fd)).c_str(), F_OK) == 0)
-            fds.push_back(fd);
-    std::string text;
-    for (int fd : fds)
-        text += (text.empty() ? "" : " ") + std::to_string(fd);
-    return text;
 }
 
 // Alive and not yet a zombie.
@@ -201,59 +171,6 @@ TEST_F(HostileClientTest, ARequestFollowedByShutdownIsAnsweredBeforeTheHostClose
         EXPECT_EQ(answers[0].body, c.body);
         EXPECT_EQ(switchState(), c.switchAfter);
     }
-}
-
-// The head must be in within 10 s of the connection opening, however slowly it comes; a
-// connection that sent nothing is closed then without an answer.
-TEST_F(HostileClientTest, AHeadThatTricklesInIsCutAtItsDeadline)
-{
-    RawClient trickling(host.port());
-    RawClient idle(host.port());
-    ASSERT_TRUE(trickling.connected() && idle.connected());
-    const auto start = Clock::now();
-    ASSERT_TRUE(trickling.send("GET /api/getVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "));
-    double idleClosedAfter = -1;
-    std::string received;
-    // A byte every half second, until the host answers or closes.
-    while (secondsSince(start) < 20 && !trickling.readToClose(Clock::now() + 500ms, &received) &&
-           received.empty()) {
-        trickling.send("x");
-        if (idleClosedAfter < 0 && idle.closedByHost())
-            idleClosedAfter = secondsSince(start);
-    }
-    const double cutAfter = secondsSince(start);
-    trickling.readToClose(Clock::now() + 5s, &received);
-    EXPECT_GE(cutAfter, 9.0);
-    EXPECT_LE(cutAfter, 16.0);
-    const std::vector<RawResponse> answers = e2e::splitResponses(received);
-    ASSERT_EQ(answers.size(), 1u) << received;
-    EXPECT_EQ(answers[0].status, 408);
-    EXPECT_TRUE(isErrorObject(answers[0].body)) << answers[0].body;
-
-    std::string idleReceived;
-    EXPECT_TRUE(idle.readToClose(start + 16s, &idleReceived)) << "an idle connection stays open";
-    EXPECT_EQ(idleReceived, "");
-    if (idleClosedAfter >= 0) {
-        EXPECT_GE(idleClosedAfter, 9.0);
-    }
-    RecordProperty("trickling_head_cut_ms", static_cast<int>(cutAfter * 1000));
-}
-
-TEST_F(HostileClientTest, ABodyLongerThanTheLimitIsRefusedAtOnce)
-{
-    const std::string before = settings();
-    for (const char *length : {"8193", "99999999999"}) {
-        SCOPED_TRACE(length);
-        const auto start = Clock::now();
-        const RawResponse response =
-            answer("POST /api/setVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + FORM +
-                   "\r\nContent-Length: " + length + "\r\n\r\nvlanEnabled=1");
-        // The body's read timeout is 5 s; the answer must not wait for it.
-        EXPECT_LT(secondsSince(start), 2.5);
-        EXPECT_EQ(response.status, 413);
-        EXPECT_EQ(response.body, "{\"error\":\"request body too large\"}");
-    }
-    EXPECT_EQ(settings(), before);
 }
 
 // The body in chunks: "1\r\nv\r\n1\r\nl\r\n...0\r\n\r\n".
@@ -382,65 +299,6 @@ TEST_F(HostileClientTest, RequestsFromOtherSitesAreRefused)
         } else {
             EXPECT_EQ(switchState(), c.switchAfter);
         }
-    }
-}
-
-class RestartCommandTest : public HostileClientTest
-{
-  protected:
-    std::vector<std::string> args() const override
-    {
-        return {"--store", dir.file("store.json"), "--restart-cmd",
-                std::string(OPEN_FDS_RESTART) + " " + dir.file("fds.txt")};
-    }
-};
-
-// The restart child (a copy of the host, sleeping a second) and the restart command it runs keep
-// none of the host's sockets, the triggering client's connection included.
-TEST_F(RestartCommandTest, TheRestartHoldsOnlyStdinStdoutAndStderr)
-{
-    RawClient client(host.port());
-    ASSERT_TRUE(client.connected());
-    ASSERT_TRUE(client.send(postRequest("/api/setVlanConfig", "vlanEnabled=1")));
-    const RawResponse response = readAnswer(client, 10s);
-    ASSERT_EQ(response.status, 200) << response.head;
-    const std::vector<std::string> children = e2e::childrenOf(host.pid());
-    ASSERT_EQ(children.size(), 1u) << ::testing::PrintToString(children);
-    const pid_t child = atoi(children[0].c_str());
-    // Its fork handler may still be closing them; the child lives at least a second.
-    std::string childFds;
-    e2e::waitFor(
-        [&] {
-            const std::string now = openDescriptors(child);
-            if (!now.empty())
-                childFds = now;
-            return childFds == "0 1 2";
-        },
-        3s);
-    EXPECT_EQ(childFds, "0 1 2") << "the restart child";
-    ASSERT_TRUE(e2e::waitFor([&] { return e2e::fileExists(dir.file("fds.txt")); }, 10s));
-    EXPECT_EQ(e2e::readFile(dir.file("fds.txt")), "0 1 2\n") << "the restart command";
-    // The client's connection was open all the while.
-    EXPECT_FALSE(client.closedByHost());
-}
-
-TEST(StoreFileModeTest, ANewStoreFileTakesTheModeTheUmaskAllows)
-{
-    struct ModeCase {
-        mode_t umask;
-        mode_t mode;
-    };
-    for (const ModeCase c : {ModeCase{077, 0600}, ModeCase{027, 0640}, ModeCase{022, 0644}}) {
-        SCOPED_TRACE(c.umask);
-        TempDir dir;
-        const mode_t before = umask(c.umask);
-        e2e::RunResult run = e2e::runHost(
-            {"call", "setVlanConfig", "vlanEnabled=1", "--store", dir.file("store.json")}, dir);
-        umask(before);
-        ASSERT_EQ(run.status, 0) << run.err;
-        struct stat info;
-        ASSERT_EQ(stat(dir.file("store.json").c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, c.mode);
     }
 }
 

@@ -164,7 +164,22 @@ struct BadInput {
     std::string error = "";            // when not empty, the error text the answer must carry
     const char *switchAfter = nullptr; // when set, what getVlanConfig reports afterwards
     const char *allow = "GET, POST";   // the Allow header of a 405
+    std::string body = "";             // when not empty, the whole body of the answer
+    double within = 0;                 // when set, the seconds the answer may take at most
 };
+
+// A setter whose Content-Length is past the body limit, with the body not yet all sent: refused
+// at once, not after the body's read timeout of 5 s.
+BadInput lengthOverTheLimit(const char *name, const char *length)
+{
+    BadInput refused = {name,
+                        "POST /api/setVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " +
+                            FORM + "\r\nContent-Length: " + length + "\r\n\r\nvlanEnabled=1",
+                        413, "request body too large"};
+    refused.body = "{\"error\":\"request body too large\"}";
+    refused.within = 2.5;
+    return refused;
+}
 
 // A request to path whose fields the host must refuse: the status and message are those of the
 // request-field rules, which request_fields_test.cpp tables. No content type: the query alone.
@@ -275,6 +290,8 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
         {"a form body over the limit",
          post("/api/setVlanConfig", FORM, "vlanEnabled=" + std::string(9000, '1')), 413,
          "request body too large"},
+        lengthOverTheLimit("a length one past the limit", "8193"),
+        lengthOverTheLimit("a length of eleven digits", "99999999999"),
         // Media types are case-insensitive: the body must be taken, not dropped.
         {"a form type in capitals",
          post("/api/setVlanConfig", "Application/X-WWW-Form-Urlencoded", "vlanEnabled=1"), 200, "",
@@ -300,8 +317,15 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
                       200);
         }
         const std::string before = settings();
+        const auto sent = Clock::now();
         const std::string response = answer(c.request);
+        if (c.within > 0) {
+            EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), c.within);
+        }
         EXPECT_EQ(statusOf(response), c.status) << response;
+        if (!c.body.empty()) {
+            EXPECT_EQ(bodyOf(response), c.body);
+        }
         if (c.status >= 400) {
             EXPECT_TRUE(isErrorObject(bodyOf(response))) << response;
             EXPECT_EQ(headerOf(response, "Content-Type"), "application/json") << response;
@@ -321,7 +345,9 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
 }
 
 // Clients that stall are dropped at their deadline (the head's 10 s, the body's 5 s); none holds
-// up the others meanwhile, and none is lost.
+// up the others meanwhile, and none is lost. The head's deadline counts from the connection's
+// opening, however slowly the head comes: a head that trickles in is cut then with a 408, and a
+// connection that sent nothing is closed then without an answer.
 TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreServed)
 {
     // As many as a pool of request threads would have had on a 2-core machine.
@@ -343,6 +369,23 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
         };
         ASSERT_TRUE(slow.back()->send(parts[i % 4]));
     }
+    auto secondsSinceStart = [&] {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    RawConnection trickling(host.port());
+    RawConnection idle(host.port());
+    ASSERT_TRUE(trickling.connected() && idle.connected());
+    ASSERT_TRUE(trickling.send("GET /api/getVlanConfig HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "));
+    std::string trickled;
+    double cutAfter = -1;
+    // A byte every half second, until the host answers or closes.
+    std::thread trickle([&] {
+        while (secondsSinceStart() < 20 &&
+               !trickling.readToClose(Clock::now() + 500ms, &trickled) && trickled.empty())
+            trickling.send("x");
+        cutAfter = secondsSinceStart();
+        trickling.readToClose(Clock::now() + 5s, &trickled);
+    });
 
     httplib::Client client("127.0.0.1", host.port());
     client.set_connection_timeout(10);
@@ -354,6 +397,12 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
     // Well before any deadline, with slack for a busy machine.
     EXPECT_LT(waited, 12.0);
     RecordProperty("ordinary_request_waited_ms", static_cast<int>(waited * 1000));
+
+    std::string idleReceived;
+    EXPECT_TRUE(idle.readToClose(start + 16s, &idleReceived)) << "an idle connection stays open";
+    const double idleClosedAfter = secondsSinceStart();
+    EXPECT_EQ(idleReceived, "");
+    EXPECT_GE(idleClosedAfter, 9.0);
 
     for (int i = 0; i < stalled; ++i) {
         SCOPED_TRACE("stalled client " + std::to_string(i));
@@ -373,6 +422,13 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
             }
         }
     }
+    trickle.join();
+    EXPECT_GE(cutAfter, 9.0);
+    EXPECT_LE(cutAfter, 16.0);
+    EXPECT_EQ(statusOf(trickled), 408) << trickled;
+    EXPECT_TRUE(isErrorObject(bodyOf(trickled))) << trickled;
+    EXPECT_EQ(e2e::splitResponses(trickled).size(), 1u) << trickled;
+    RecordProperty("trickling_head_cut_ms", static_cast<int>(cutAfter * 1000));
     // None of the stalled setters ran.
     EXPECT_EQ(settings(), before);
     expectServing("stalled clients");

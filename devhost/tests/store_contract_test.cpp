@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "devhost/store/store_call_log.h"
 #include "devhost/store/store_core.h"
+#include "devhost/store/store_core_controls.h"
 #include "devhost/tests/store_calls.h"
 #include "platform/store.h"
 #include "platform/vlan_entry.h"
@@ -192,6 +194,45 @@ TEST_P(StoreControlTest, FailsExactlyTheChosenCalls)
 
 INSTANTIATE_TEST_SUITE_P(Controls, StoreControlTest, ::testing::ValuesIn(CONTROL_CASES),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The names of failing calls, as --fail-store and the tests give them. Only a whole name counts.
+TEST(StoreFaultNameTest, NamesAGetASetOrACommitAndNothingElse)
+{
+    struct NameCase {
+        const char *name;
+        int known;
+        int operation;
+        int id;
+    };
+    const NameCase cases[] = {
+        {"get:MIB_OP_MODE", 1, STORE_GET, MIB_OP_MODE},
+        {"set:MIB_VLAN_TBL_ADD", 1, STORE_SET, MIB_VLAN_TBL_ADD},
+        {"get:MIB_HW_NAT_PORT_VID", 1, STORE_GET, MIB_HW_NAT_PORT_VID},
+        {"commit", 1, STORE_COMMIT, 0},
+        {"", 0, -1, -1},
+        {"get", 0, -1, -1},
+        {"get:", 0, -1, -1},
+        {"get:NOPE", 0, -1, -1},
+        {"get:MIB_OP_MOD", 0, -1, -1},
+        {"get:MIB_OP_MODEX", 0, -1, -1},
+        {"getMIB_OP_MODE", 0, -1, -1},
+        {"get MIB_OP_MODE", 0, -1, -1},
+        {"Get:MIB_OP_MODE", 0, -1, -1},
+        {"put:MIB_OP_MODE", 0, -1, -1},
+        {"commit:4", 0, -1, -1},
+        {"commits", 0, -1, -1},
+    };
+    for (const NameCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        int operation = -1;
+        int id = -1;
+        EXPECT_EQ(storeFaultByName(c.name, &operation, &id), c.known);
+        if (c.known) {
+            EXPECT_EQ(operation, c.operation);
+            EXPECT_EQ(id, c.id);
+        }
+    }
+}
 
 TEST_F(StoreContractTest, GivenValuesAndACountOverrideAnswerInsteadOfTheStore)
 {

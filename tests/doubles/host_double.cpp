@@ -4,7 +4,9 @@
 #include <time.h>
 
 #include "devhost/host/host_call_line.h"
+#include "devhost/host/host_call_log.h"
 #include "devhost/host/host_core.h"
+#include "devhost/host/host_core_controls.h"
 #include "platform/wan_port.h"
 #include "tests/doubles/trace.h"
 

@@ -20,27 +20,6 @@ void keepInLog(void *, const StoreCall *call)
     recordStoreCall(*call);
 }
 
-// A failing call as --fail-store names it ("get:MIB_OP_MODE", "set:MIB_VLAN_TBL_ADD", "commit")
-// to the store's operation and item; false for anything else.
-bool parseOp(const std::string &op, int *operation, int *id)
-{
-    if (op == "commit") {
-        *operation = STORE_COMMIT;
-        *id = 0;
-        return true;
-    }
-    const std::string verb = op.substr(0, 4);
-    if (verb != "get:" && verb != "set:")
-        return false;
-    *operation = verb == "get:" ? STORE_GET : STORE_SET;
-    for (const ItemInfo &item : ITEMS)
-        if (op.compare(4, std::string::npos, item.name) == 0) {
-            *id = item.id;
-            return true;
-        }
-    return false;
-}
-
 } // namespace
 
 void emptyStore()
@@ -146,7 +125,7 @@ void failStoreOp(const std::string &op, int skip)
 {
     int operation = 0;
     int id = 0;
-    if (!parseOp(op, &operation, &id) || !storeFailNext(operation, id, skip))
+    if (!storeFaultByName(op.c_str(), &operation, &id) || !storeFailNext(operation, id, skip))
         ADD_FAILURE() << "cannot make \"" << op << "\" fail";
 }
 

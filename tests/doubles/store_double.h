@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "devhost/store/store_core.h"
+#include "devhost/store/store_call_log.h"
+#include "devhost/store/store_core_controls.h"
 #include "platform/vlan_entry.h"
 
 namespace doubles

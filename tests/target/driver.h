@@ -7,8 +7,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "devhost/host/host_core.h"
-#include "devhost/store/store_core.h"
+#include "devhost/host/host_call_log.h"
+#include "devhost/host/host_core_controls.h"
+#include "devhost/store/store_call_log.h"
+#include "devhost/store/store_core_controls.h"
 
 struct DriverCase {
     const char *name;

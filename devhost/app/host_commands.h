@@ -1,4 +1,4 @@
-// The two modes of vlancfg-host. Each returns the process's exit status.
+// The two commands of vlancfg-host, serve and call. Each returns the process's exit status.
 #pragma once
 
 #include "devhost/app/host_setup.h"
