@@ -31,10 +31,17 @@ export function useBrowser() {
 // development host's services never go away, so the tests shorten it in the setters' answer.
 export const TEST_RESTART_SECONDS = 1;
 
+// The host's answer to a request the test intercepts. Playwright's own client keeps its
+// connections open with no deadline of its own, and the host closes one that stays idle for
+// 10 s: a request sent on it just then is reset before the host reads it, and goes once more.
+export function fetchFromHost(route) {
+  return route.fetch({ maxRetries: 1 });
+}
+
 // A setter's answer with another restart time, or other members (committed: false, for one).
 export function rewriteSetters(page, change) {
   return page.route('**/api/set*', async (r) => {
-    const response = await r.fetch();
+    const response = await fetchFromHost(r);
     const body = JSON.parse(await response.text());
     await r.fulfill({ response, body: JSON.stringify(response.ok() ? change(body) : body) });
   });
@@ -66,7 +73,7 @@ export async function openPage(t, host, {
 // first answer and the second not.
 export function firstRadioOnly(page) {
   return page.route('**/api/getOtherConfig', async (r) => {
-    const facts = JSON.parse(await (await r.fetch()).text());
+    const facts = JSON.parse(await (await fetchFromHost(r)).text());
     facts['wlanValid[0]'] = 1;
     facts['wlanValid[1]'] = 0;
     await r.fulfill({ contentType: 'application/json', body: JSON.stringify(facts) });
