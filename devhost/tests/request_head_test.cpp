@@ -16,22 +16,23 @@ struct HeadResult {
     devhost::HeadScan scan;
 };
 
+// The sizes of reads each case is fed in: whole, byte by byte, and cut anywhere.
+constexpr size_t WHOLE = 0;
+constexpr size_t PIECES[] = {WHOLE, 1, 7, 4096};
+
 // Feeds the bytes piece by piece, as reads would deliver them, until the scan decides.
 HeadResult scanInPieces(const std::string &bytes, size_t piece)
 {
+    const size_t step = piece == WHOLE ? bytes.size() : piece;
     HeadResult result;
-    for (size_t at = 0; at < bytes.size() && result.state == HeadState::INCOMPLETE; at += piece) {
-        result.in += bytes.substr(at, piece);
+    for (size_t at = 0; at < bytes.size() && result.state == HeadState::INCOMPLETE; at += step) {
+        result.in += bytes.substr(at, step);
         devhost::HeadRefusal refusal;
         result.state = devhost::scanHead(result.in, &result.scan, &result.headSize, &refusal);
         result.status = refusal.status;
     }
     return result;
 }
-
-// The sizes of reads each case is fed in: whole, byte by byte, and cut anywhere.
-constexpr size_t WHOLE = 0;
-constexpr size_t PIECES[] = {WHOLE, 1, 7, 4096};
 
 std::string lines(int count, size_t length)
 {
@@ -73,8 +74,7 @@ TEST(RequestHeadTest, EndsAtTheEmptyLineOrIsRefusedAtItsFirstLimit)
     for (const HeadCase &c : cases) {
         for (size_t piece : PIECES) {
             SCOPED_TRACE(std::string(c.name) + ", in pieces of " + std::to_string(piece));
-            const HeadResult result =
-                scanInPieces(c.bytes, piece == WHOLE ? c.bytes.size() : piece);
+            const HeadResult result = scanInPieces(c.bytes, piece);
             EXPECT_EQ(result.state, c.state);
             if (c.state == HeadState::COMPLETE) {
                 EXPECT_EQ(result.headSize, c.headSize);
@@ -114,8 +114,7 @@ TEST(RequestHeadTest, RequestLineIsNotedAsItComes)
     for (const LineCase &c : cases) {
         for (size_t piece : PIECES) {
             SCOPED_TRACE(std::string(c.name) + ", in pieces of " + std::to_string(piece));
-            const HeadResult result =
-                scanInPieces(c.bytes, piece == WHOLE ? c.bytes.size() : piece);
+            const HeadResult result = scanInPieces(c.bytes, piece);
             EXPECT_EQ(devhost::methodOf(result.in, result.scan), c.method);
             EXPECT_EQ(devhost::targetOf(result.in, result.scan), c.target);
         }
@@ -162,7 +161,7 @@ TEST(RequestHeadTest, ContentLengthIsOneDecimalNumber)
         // A header line split across reads is read once it is whole.
         for (size_t piece : PIECES) {
             SCOPED_TRACE(std::string(c.name) + ", in pieces of " + std::to_string(piece));
-            const HeadResult scanned = scanInPieces(head, piece == WHOLE ? head.size() : piece);
+            const HeadResult scanned = scanInPieces(head, piece);
             ASSERT_EQ(scanned.state, HeadState::COMPLETE);
             unsigned long long length = 1;
             std::string problem;
