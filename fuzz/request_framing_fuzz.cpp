@@ -74,10 +74,10 @@ std::vector<Outcome> frame(const std::string &stream, size_t piece)
                 }
                 if (state == HeadState::COMPLETE) {
                     FUZZ_CHECK(headSize <= in.size());
-                    const std::string head = in.substr(0, headSize);
+                    const bool parsed = parseHead(in, scan, &request, &length, &body, &refusal);
                     in.erase(0, headSize);
                     scan = HeadScan();
-                    if (parseHead(head, &request, &length, &body, &refusal)) {
+                    if (parsed) {
                         FUZZ_CHECK(body.part != BodyScan::Part::LENGTH || length > 0);
                         inBody = true;
                         continue;

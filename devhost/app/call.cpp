@@ -34,21 +34,21 @@ int call(const HostOptions &options)
         return 1;
     }
     HookRunner runner(options.trace);
-    HookOutcome outcome = runner.run(options.hook, fields);
+    HttpAnswer answer = runner.run(options.hook, fields);
     for (const std::string &line : takeTrace())
         fprintf(stderr, "  %s\n", line.c_str());
-    if (outcome.error.empty()) {
-        bool newline = !outcome.body.empty() && outcome.body.back() == '\n';
-        const std::string reply = newline ? outcome.body : outcome.body + "\n";
+    if (answer.error.empty()) {
+        bool newline = !answer.body.empty() && answer.body.back() == '\n';
+        const std::string reply = newline ? answer.body : answer.body + "\n";
         writeAll(replyFd, reply.data(), reply.size());
     } else {
-        fprintf(stderr, "vlancfg-host: %s\n", outcome.error.c_str());
+        fprintf(stderr, "vlancfg-host: %s\n", answer.error.c_str());
     }
     close(replyFd);
     // A setter's restart runs a second later in a child: wait for it rather than leave it behind.
     while (wait(nullptr) > 0) {
     }
-    return outcome.error.empty() ? 0 : 1;
+    return answer.error.empty() ? 0 : 1;
 }
 
 } // namespace devhost

@@ -3,11 +3,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <memory>
 #include <mutex>
 
 #include <cjson/cJSON.h>
 
 #include "devhost/host/host_control.h"
+#include "devhost/host/host_core.h"
 #include "devhost/store/store_control.h"
 
 namespace devhost
@@ -23,31 +25,17 @@ void keepTraceLine(void *, const std::string &line)
     traceLines.push_back(line);
 }
 
-std::string printed(cJSON *object)
-{
-    char *text = cJSON_PrintUnformatted(object);
-    std::string body = text != nullptr ? text : "{}";
-    free(text);
-    cJSON_Delete(object);
-    return body;
-}
-
-HookOutcome failure(int status, const std::string &message)
-{
-    return {status, errorBody(message), message};
-}
-
 // The setter's two reply values. The module sends "30", the seconds the services may take to
 // restart, and "reserv", a placeholder: both go to the client as they are, the first also as a
 // number when it is one.
-std::string setterBody(const Exchange &exchange, const CommitReport &commits)
+std::string setterBody(const HostExchange &exchange, const CommitReport &commits)
 {
     cJSON *body = cJSON_CreateObject();
     cJSON_AddBoolToObject(body, "ok", 1);
     cJSON *reply = cJSON_AddArrayToObject(body, "reply");
-    cJSON_AddItemToArray(reply, cJSON_CreateString(exchange.setFirst.c_str()));
-    cJSON_AddItemToArray(reply, cJSON_CreateString(exchange.setSecond.c_str()));
-    const std::string &seconds = exchange.setFirst;
+    cJSON_AddItemToArray(reply, cJSON_CreateString(exchange.setFirst));
+    cJSON_AddItemToArray(reply, cJSON_CreateString(exchange.setSecond));
+    const std::string seconds = exchange.setFirst;
     if (!seconds.empty() && seconds.size() <= 9 &&
         seconds.find_first_not_of("0123456789") == std::string::npos)
         cJSON_AddNumberToObject(body, "restartSeconds", atoi(seconds.c_str()));
@@ -57,25 +45,28 @@ std::string setterBody(const Exchange &exchange, const CommitReport &commits)
         cJSON_AddBoolToObject(body, "committed", commits.failed == 0);
     if (commits.failed > 0)
         cJSON_AddStringToObject(body, "commitError", commits.firstError.c_str());
-    return printed(body);
+    return printedJson(body);
 }
 
-HookOutcome outcomeOf(const std::string &hook, const Exchange &exchange,
-                      const CommitReport &commits)
+HttpAnswer answerOf(const std::string &hook, const HostExchange &exchange,
+                    const CommitReport &commits)
 {
-    if (exchange.hasError)
-        return failure(500, exchange.error);
-    if (!exchange.faults.empty())
-        return failure(500, hook + ": " + exchange.faults.front());
+    if (exchange.messageCount > 0)
+        return errorAnswerSaying(500, exchange.messages[0]);
+    if (exchange.faultCount > 0)
+        return errorAnswerSaying(500, hook + ": " + hostFaultText(exchange.faults[0]));
     if (exchange.result != 0)
-        return failure(500, hook + " failed without a message");
+        return errorAnswerSaying(500, hook + " failed without a message");
     if (exchange.replyCount == 0)
-        return failure(500, hook + " sent no reply");
+        return errorAnswerSaying(500, hook + " sent no reply");
     if (exchange.replyCount > 1)
-        return failure(500, hook + " replied " + std::to_string(exchange.replyCount) + " times");
-    if (exchange.replyKind == ReplyKind::SET)
-        return {200, setterBody(exchange, commits), ""};
-    return {200, exchange.replyText, ""};
+        return errorAnswerSaying(500, hook + " replied " + std::to_string(exchange.replyCount) +
+                                          " times");
+    HttpAnswer answer;
+    answer.body = exchange.replyKind == HOST_REPLY_SET
+                      ? setterBody(exchange, commits)
+                      : std::string(exchange.replyText, exchange.replyLength);
+    return answer;
 }
 
 } // namespace
@@ -90,26 +81,32 @@ bool HookRunner::isSetter(const std::string &hook)
     return hook.compare(0, 3, "set") == 0;
 }
 
-HookOutcome HookRunner::run(const std::string &hook, const Fields &fields)
+HttpAnswer HookRunner::run(const std::string &hook, const Fields &fields)
 {
     HookHandler handler = findHook(hook);
     if (handler == nullptr)
-        return failure(404, "no hook named \"" + hook + "\"");
-    Exchange exchange;
-    exchange.fields = fields;
+        return errorAnswerSaying(404, "no hook named \"" + hook + "\"");
+    std::vector<HostField> request;
+    request.reserve(fields.size());
+    for (const auto &field : fields)
+        request.push_back({field.first.c_str(), field.second.c_str()});
+    // Too large for a serving thread's stack, and left unzeroed: hostExchangeInit sets what is
+    // read.
+    std::unique_ptr<HostExchange> exchange(new HostExchange);
+    hostExchangeInit(exchange.get(), request.data(), static_cast<int>(request.size()));
     takeCommitReport();
     if (isSetter(hook)) {
         std::unique_lock<std::shared_mutex> guard(storeUse_);
-        runHookOnExchange(handler, exchange);
+        hostCallHook(handler, exchange.get());
     } else {
         std::shared_lock<std::shared_mutex> guard(storeUse_);
-        runHookOnExchange(handler, exchange);
+        hostCallHook(handler, exchange.get());
     }
     CommitReport commits = takeCommitReport();
     if (commits.failed > 0)
         fprintf(stderr, "vlancfg-host: %s: commit failed, the store file is unchanged: %s\n",
                 hook.c_str(), commits.firstError.c_str());
-    return outcomeOf(hook, exchange, commits);
+    return answerOf(hook, *exchange, commits);
 }
 
 std::string HookRunner::settingsText()
@@ -123,13 +120,6 @@ std::vector<std::string> takeTrace()
     std::vector<std::string> lines;
     lines.swap(traceLines);
     return lines;
-}
-
-std::string errorBody(const std::string &message)
-{
-    cJSON *body = cJSON_CreateObject();
-    cJSON_AddStringToObject(body, "error", message.c_str());
-    return printed(body);
 }
 
 } // namespace devhost

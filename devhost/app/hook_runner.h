@@ -1,5 +1,5 @@
-// Runs one hook for one request and turns what the handler did into an HTTP status and a JSON
-// body. A setter is a series of store calls with no lock of its own, so setters run one at a
+// Runs one hook for one request and turns what the handler did into an HTTP answer: a status and
+// a JSON body. A setter is a series of store calls with no lock of its own, so setters run one at a
 // time; getters only read and run side by side.
 #pragma once
 
@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "devhost/app/http_answer.h"
 #include "devhost/app/request_fields.h"
 
 namespace devhost
 {
-
-struct HookOutcome {
-    int status = 200;
-    std::string body;  // a getter's reply text, the setter's result object, or {"error": ...}
-    std::string error; // empty on success
-};
 
 class HookRunner
 {
@@ -26,7 +21,8 @@ class HookRunner
     HookRunner(const HookRunner &) = delete;
     HookRunner &operator=(const HookRunner &) = delete;
 
-    HookOutcome run(const std::string &hook, const Fields &fields);
+    // The body is a getter's reply text, the setter's result object, or {"error": ...}.
+    HttpAnswer run(const std::string &hook, const Fields &fields);
 
     // The current settings, read between setters.
     std::string settingsText();
@@ -40,8 +36,5 @@ class HookRunner
 
 // The trace lines of the store calls this thread made since the last call.
 std::vector<std::string> takeTrace();
-
-// {"error": message}
-std::string errorBody(const std::string &message);
 
 } // namespace devhost

@@ -46,15 +46,13 @@ std::string responseBytes(const HttpAnswer &answer, bool headOnly, bool keepAliv
     return bytes;
 }
 
-// The request line's method and path, for the log line of a head refused before it was parsed.
-void requestLineParts(const std::string &in, std::string *method, std::string *path)
+// The request line's method and path as the head's scan read them, for the log line: a head
+// refused before it was parsed has no other.
+void requestLineParts(const std::string &in, const HeadScan &scan, std::string *method,
+                      std::string *path)
 {
-    const std::string line = in.substr(0, std::min(in.find("\r\n"), MAX_REQUEST_LINE));
-    size_t space = line.find(' ');
-    *method = line.substr(0, space);
-    *path = space == std::string::npos
-                ? ""
-                : pathOf(line.substr(space + 1, line.find(' ', space + 1) - space - 1));
+    *method = methodOf(in, scan);
+    *path = pathOf(targetOf(in, scan));
 }
 
 } // namespace
@@ -112,7 +110,7 @@ void HttpConnection::continueHead()
     case HeadState::REFUSED: {
         // A request line too long for the log is left out of it, all but its method.
         std::string path;
-        requestLineParts(in_, &method_, &path);
+        requestLineParts(in_, scan_, &method_, &path);
         if (refusal.status != 414)
             path_ = path;
         refuse(errorAnswer(refusal.status, refusal.message));
@@ -126,13 +124,13 @@ void HttpConnection::continueHead()
 
 void HttpConnection::startBody(size_t headSize)
 {
-    const std::string head = in_.substr(0, headSize);
-    in_.erase(0, headSize);
-    requestLineParts(head, &method_, &path_);
+    requestLineParts(in_, scan_, &method_, &path_);
     Request request;
     unsigned long long length = 0;
     HeadRefusal refusal;
-    if (!parseHead(head, &request, &length, &body_, &refusal)) {
+    const bool parsed = parseHead(in_, scan_, &request, &length, &body_, &refusal);
+    in_.erase(0, headSize);
+    if (!parsed) {
         refuse(errorAnswer(refusal.status, refusal.message));
         return;
     }
@@ -323,7 +321,7 @@ void HttpConnection::onTimeout()
         return;
     timedOut_ = false;
     if (phase == Phase::HEAD && !in_.empty()) {
-        requestLineParts(in_, &method_, &path_);
+        requestLineParts(in_, scan_, &method_, &path_);
         refuse(errorAnswer(408, "the request head did not arrive in full within " +
                                     std::to_string(HEAD_DEADLINE.count()) + " s"));
     } else if (phase == Phase::BODY) {

@@ -1,10 +1,10 @@
 #include "devhost/app/http_server.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <mutex>
+#include <string_view>
 
 #include <cjson/cJSON.h>
 
@@ -50,31 +50,6 @@ const char *contentTypeOf(const std::string &name)
     return "application/octet-stream";
 }
 
-struct StatusText {
-    int status;
-    const char *text;
-};
-
-// What an error answer says when nothing more specific was given.
-constexpr StatusText STATUS_TEXTS[] = {
-    {400, "malformed request"},
-    {403, "a request from another site may not use this host"},
-    {404, "not found"},
-    {405, "method not allowed: use GET or POST"},
-    {408, "the request body did not arrive in full within the read timeout"},
-    {413, "request body too large"},
-    {415, "unsupported body type"},
-    {500, "internal error"},
-};
-
-const char *statusText(int status)
-{
-    for (const StatusText &entry : STATUS_TEXTS)
-        if (entry.status == status)
-            return entry.text;
-    return "request failed";
-}
-
 HttpAnswer jsonAnswer(int status, const std::string &body)
 {
     HttpAnswer answer;
@@ -94,11 +69,7 @@ std::string hookList()
                                 HookRunner::isSetter(hook.name) ? "setter" : "getter");
         cJSON_AddItemToArray(hooks, entry);
     }
-    char *text = cJSON_PrintUnformatted(root);
-    std::string body = text;
-    free(text);
-    cJSON_Delete(root);
-    return body;
+    return printedJson(root);
 }
 
 // The query as sent: the fields are decoded strictly, by collectFields.
@@ -117,9 +88,23 @@ std::vector<std::string> valuesOf(const RequestHead &head, http::field name)
     return values;
 }
 
+// Each hook is answered at /api/<its name>, and the list of them at /api.
+constexpr std::string_view HOOK_PREFIX = "/api/";
+constexpr std::string_view HOOK_LIST_PATH = HOOK_PREFIX.substr(0, HOOK_PREFIX.size() - 1);
+
+// Whether path is a hook's, and its name (empty for "/api/"); name may be null.
+bool hookNameOf(const std::string &path, std::string *name)
+{
+    if (path.compare(0, HOOK_PREFIX.size(), HOOK_PREFIX) != 0)
+        return false;
+    if (name != nullptr)
+        *name = path.substr(HOOK_PREFIX.size());
+    return true;
+}
+
 bool isApiPath(const std::string &path)
 {
-    return path == "/api" || path.compare(0, 5, "/api/") == 0;
+    return path == HOOK_LIST_PATH || hookNameOf(path, nullptr);
 }
 
 bool isGet(http::verb method)
@@ -131,7 +116,8 @@ bool isGet(http::verb method)
 // they take POST alone. Getters take GET and POST.
 bool methodAllowed(const std::string &path, http::verb method, HttpAnswer *answer)
 {
-    const bool setter = path.compare(0, 5, "/api/") == 0 && HookRunner::isSetter(path.substr(5));
+    std::string hook;
+    const bool setter = hookNameOf(path, &hook) && HookRunner::isSetter(hook);
     if (setter ? method == http::verb::post : isGet(method) || method == http::verb::post)
         return true;
     *answer = errorAnswer(405, setter ? "method not allowed: use POST" : "");
@@ -148,27 +134,10 @@ HttpAnswer hookAnswer(HookRunner &runner, const std::string &hook, const Request
     if (!collectFields(rawQuery(std::string(request.target())), type, request.body(), &fields,
                        &problem))
         return errorAnswer(problem.status, problem.message);
-    HookOutcome outcome = runner.run(hook, fields);
-    return jsonAnswer(outcome.status, outcome.body);
-}
-
-std::string errorOf(const HttpAnswer &answer)
-{
-    if (answer.status < 400)
-        return "";
-    cJSON *body = cJSON_ParseWithLength(answer.body.data(), answer.body.size());
-    const cJSON *error = cJSON_GetObjectItemCaseSensitive(body, "error");
-    std::string text = cJSON_IsString(error) ? error->valuestring : "";
-    cJSON_Delete(body);
-    return text;
+    return runner.run(hook, fields);
 }
 
 } // namespace
-
-HttpAnswer errorAnswer(int status, const std::string &message)
-{
-    return jsonAnswer(status, errorBody(message.empty() ? statusText(status) : message));
-}
 
 HttpRoutes::HttpRoutes(HookRunner &runner) : runner_(runner)
 {
@@ -213,16 +182,17 @@ bool HttpRoutes::refuse(const RequestHead &head, unsigned long long bodyLength,
 
 bool HttpRoutes::usesStore(const std::string &path)
 {
-    return path == "/store" || path.compare(0, 5, "/api/") == 0;
+    return path == "/store" || hookNameOf(path, nullptr);
 }
 
 HttpAnswer HttpRoutes::answer(const Request &request)
 {
     const std::string path = pathOf(std::string(request.target()));
     const bool get = isGet(request.method());
-    if (path.compare(0, 5, "/api/") == 0)
-        return hookAnswer(runner_, path.substr(5), request);
-    if (path == "/api" && get)
+    std::string hook;
+    if (hookNameOf(path, &hook))
+        return hookAnswer(runner_, hook, request);
+    if (path == HOOK_LIST_PATH && get)
         return jsonAnswer(200, hookList());
     if (path == "/store" && get)
         return jsonAnswer(200, runner_.settingsText());
@@ -261,9 +231,8 @@ void logRequest(const std::string &remote, const std::string &method, const std:
         block += "  " + printable(line) + "\n";
     block += printable(remote) + " " + printable(method) + " " + printable(path) + " " +
              std::to_string(answer.status);
-    std::string error = errorOf(answer);
-    if (!error.empty())
-        block += ": " + printable(error);
+    if (!answer.error.empty())
+        block += ": " + printable(answer.error);
     block += "\n";
     std::lock_guard<std::mutex> guard(*logLock);
     fwrite(block.data(), 1, block.size(), stderr);

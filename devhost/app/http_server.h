@@ -13,20 +13,11 @@
 
 #include "devhost/app/body_framing.h"
 #include "devhost/app/hook_runner.h"
+#include "devhost/app/http_answer.h"
 #include "devhost/app/site_check.h"
 
 namespace devhost
 {
-
-struct HttpAnswer {
-    int status = 200;
-    std::string contentType = "application/json";
-    std::string body;
-    std::string allow; // the methods a 405 names
-};
-
-// An error answer: {"error": message}, or the status's own text when message is empty.
-HttpAnswer errorAnswer(int status, const std::string &message = "");
 
 class HttpRoutes
 {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "devhost/app/body_framing.h"
@@ -40,12 +41,53 @@ HeadState checkHeaderLine(size_t length, size_t headersSize, HeadRefusal *refusa
     return HeadState::INCOMPLETE;
 }
 
-std::string trimmed(const std::string &text)
+// The header's name as the client may write it, in any case.
+constexpr char CONTENT_LENGTH[] = "content-length";
+constexpr size_t CONTENT_LENGTH_NAME = sizeof CONTENT_LENGTH - 1;
+// Every number of this many decimal digits fits the length; some of one digit more do not.
+constexpr size_t MAX_LENGTH_DIGITS = std::numeric_limits<unsigned long long>::digits10;
+
+bool isBlank(char c)
 {
-    size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos)
-        return "";
-    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+    return c == ' ' || c == '\t';
+}
+
+// The request line's first two blanks among in's bytes before end, where the scan had not
+// looked yet.
+void noteRequestLine(const std::string &in, size_t end, HeadScan *scan)
+{
+    for (size_t at = scan->blanksSearched; at < end && scan->targetEnd == std::string::npos; ++at) {
+        if (in[at] != ' ')
+            continue;
+        if (scan->methodEnd == std::string::npos)
+            scan->methodEnd = at;
+        else
+            scan->targetEnd = at;
+    }
+    scan->blanksSearched = end;
+}
+
+// A header line, [start, end) of in: "Content-Length:value" is counted and its value kept.
+void noteHeaderLine(const std::string &in, size_t start, size_t end, HeadScan *scan)
+{
+    if (end - start <= CONTENT_LENGTH_NAME || in[start + CONTENT_LENGTH_NAME] != ':' ||
+        strncasecmp(in.data() + start, CONTENT_LENGTH, CONTENT_LENGTH_NAME) != 0)
+        return;
+    size_t valueStart = start + CONTENT_LENGTH_NAME + 1;
+    size_t valueEnd = end;
+    while (valueStart < valueEnd && isBlank(in[valueStart]))
+        ++valueStart;
+    while (valueEnd > valueStart && isBlank(in[valueEnd - 1]))
+        --valueEnd;
+    ++scan->contentLengths;
+    scan->lengthStart = valueStart;
+    scan->lengthEnd = valueEnd;
+}
+
+// The request line's end as far as the scan read it: its line end, or where the bytes stop.
+size_t requestLineEndOf(const std::string &in, const HeadScan &scan)
+{
+    return std::min(scan.requestLineDone ? scan.requestLineEnd : in.size(), MAX_REQUEST_LINE);
 }
 
 } // namespace
@@ -56,10 +98,13 @@ HeadState scanHead(const std::string &in, HeadScan *scan, size_t *headSize, Head
         size_t end = in.find("\r\n", scan->lineStart);
         if (end == std::string::npos)
             break;
-        size_t length = end - scan->lineStart;
+        const size_t start = scan->lineStart;
+        size_t length = end - start;
         scan->lineStart = end + 2;
         if (!scan->requestLineDone) {
+            noteRequestLine(in, end, scan);
             scan->requestLineDone = true;
+            scan->requestLineEnd = end;
             if (checkRequestLine(length, refusal) == HeadState::REFUSED)
                 return HeadState::REFUSED;
             continue;
@@ -68,6 +113,7 @@ HeadState scanHead(const std::string &in, HeadScan *scan, size_t *headSize, Head
             *headSize = scan->lineStart;
             return HeadState::COMPLETE;
         }
+        noteHeaderLine(in, start, end, scan);
         scan->headersSize += length + 2;
         if (checkHeaderLine(length, scan->headersSize, refusal) == HeadState::REFUSED)
             return HeadState::REFUSED;
@@ -75,39 +121,38 @@ HeadState scanHead(const std::string &in, HeadScan *scan, size_t *headSize, Head
     // The line still coming may end in the CR of its line end.
     size_t partial = in.size() - scan->lineStart;
     size_t length = partial > 0 && in.back() == '\r' ? partial - 1 : partial;
-    if (!scan->requestLineDone)
+    if (!scan->requestLineDone) {
+        noteRequestLine(in, in.size(), scan);
         return checkRequestLine(length, refusal);
+    }
     return checkHeaderLine(length, scan->headersSize + length, refusal);
 }
 
-bool contentLengthOf(const std::string &head, unsigned long long *length, std::string *problem)
+std::string methodOf(const std::string &in, const HeadScan &scan)
+{
+    return in.substr(0, std::min(scan.methodEnd, requestLineEndOf(in, scan)));
+}
+
+std::string targetOf(const std::string &in, const HeadScan &scan)
+{
+    const size_t end = requestLineEndOf(in, scan);
+    if (scan.methodEnd >= end)
+        return "";
+    return in.substr(scan.methodEnd + 1, std::min(scan.targetEnd, end) - scan.methodEnd - 1);
+}
+
+bool contentLengthOf(const std::string &in, const HeadScan &scan, unsigned long long *length,
+                     std::string *problem)
 {
     *length = 0;
-    int count = 0;
-    std::string text;
-    // The first line is the request line; a header line is "name:value".
-    size_t start = head.find("\r\n");
-    while (start != std::string::npos && start + 2 < head.size()) {
-        start += 2;
-        size_t end = head.find("\r\n", start);
-        if (end == std::string::npos)
-            end = head.size();
-        const std::string line = head.substr(start, end - start);
-        size_t colon = line.find(':');
-        if (colon != std::string::npos && colon == 14 &&
-            strncasecmp(line.c_str(), "content-length", 14) == 0) {
-            ++count;
-            text = trimmed(line.substr(colon + 1));
-        }
-        start = end;
-    }
-    if (count == 0)
+    if (scan.contentLengths == 0)
         return true;
-    if (count > 1) {
+    if (scan.contentLengths > 1) {
         *problem = "Content-Length given twice";
         return false;
     }
-    if (text.empty() || text.size() > 19 ||
+    const std::string text = in.substr(scan.lengthStart, scan.lengthEnd - scan.lengthStart);
+    if (text.empty() || text.size() > MAX_LENGTH_DIGITS ||
         text.find_first_not_of("0123456789") != std::string::npos) {
         *problem = "Content-Length \"" + text + "\" is not a number";
         return false;
@@ -116,12 +161,12 @@ bool contentLengthOf(const std::string &head, unsigned long long *length, std::s
     return true;
 }
 
-bool parseHead(const std::string &head, Request *request, unsigned long long *contentLength,
-               BodyScan *body, HeadRefusal *refusal)
+bool parseHead(const std::string &in, const HeadScan &scan, Request *request,
+               unsigned long long *contentLength, BodyScan *body, HeadRefusal *refusal)
 {
     namespace http = boost::beast::http;
     std::string problem;
-    if (!contentLengthOf(head, contentLength, &problem)) {
+    if (!contentLengthOf(in, scan, contentLength, &problem)) {
         *refusal = {400, problem};
         return false;
     }
@@ -132,7 +177,8 @@ bool parseHead(const std::string &head, Request *request, unsigned long long *co
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     // The parser reads the head alone; the body is framed by takeBody.
     boost::system::error_code ec;
-    parser.put(boost::asio::buffer(head), ec);
+    // A complete head's scan stopped just past its empty line.
+    parser.put(boost::asio::buffer(in.data(), scan.lineStart), ec);
     if (ec || !parser.is_header_done()) {
         *refusal = {400, "malformed request: " + ec.message()};
         return false;

@@ -1,9 +1,8 @@
 // Control side of the development host framework (libtavolib.so): what vlancfg-host and the
-// tests use to hand requests to the hooks the module registered, collect the replies, and say
-// how the services restart.
+// tests use to find the hooks the module registered and to say how the services restart. A
+// request goes to its hook as a HostExchange (host_core.h).
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,27 +20,6 @@ struct RegisteredHook {
 std::vector<RegisteredHook> hooksByRegistration();
 HookHandler findHook(const std::string &name);
 void clearHooks();
-
-enum class ReplyKind { NONE, CONFIG, SET };
-
-// One request and all that its handler answered. The three handles the handler receives point
-// into it, so a reply lands in the exchange it belongs to.
-struct Exchange {
-    std::map<std::string, std::string> fields;
-    ReplyKind replyKind = ReplyKind::NONE;
-    int replyCount = 0;
-    std::string replyText; // websGetCfgResponse
-    std::string setFirst;  // websSetCfgResponse
-    std::string setSecond;
-    bool hasError = false;
-    std::string error;               // the first ERR_MSG
-    std::vector<std::string> faults; // handles or texts the framework could not accept
-    int result = 0;
-};
-
-// Calls handler for exchange on the calling thread. ERR_MSG calls made by this thread during the
-// call belong to exchange.
-int runHookOnExchange(HookHandler handler, Exchange &exchange);
 
 // The restart command: argv[0] a path, or a name looked up in PATH now; run_init_script appends
 // its argument. False, with a message, when the program is not found or argv is too long.

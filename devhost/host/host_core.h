@@ -52,8 +52,10 @@ constexpr int HOST_MESSAGE_LIMIT = 128;
 constexpr int HOST_MESSAGES_KEPT = 4;
 constexpr int HOST_FAULTS_KEPT = 4;
 
-// One request and all that its handler answered. The three handles the handler receives point
-// into it, so a reply lands in the exchange it belongs to. Zero it before use.
+// One request and all that its handler answered, from the HTTP side to the hook and back. The
+// three handles the handler receives point into it, so a reply lands in the exchange it belongs
+// to. hostExchangeInit readies it without zeroing it: the arrays are read only as far as their
+// counts and lengths say.
 struct HostExchange {
     const HostField *fields;
     int fieldCount;

@@ -1,5 +1,5 @@
-// How vlancfg-host runs a hook: what the handler did becomes an HTTP status and a JSON body, and
-// setters run alone while getters run side by side.
+// How vlancfg-host runs a hook: what the handler did becomes an HTTP status, a JSON body and the
+// error the log line shows, and setters run alone while getters run side by side.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -28,6 +28,8 @@ class HookRunnerTest : public ::testing::Test
         tavo_hook_register("getFailsSilently", failsSilently);
         tavo_hook_register("getNothing", sendsNothing);
         tavo_hook_register("getTwice", repliesTwice);
+        tavo_hook_register("getFailsBlank", failsWithEmptyMessage);
+        tavo_hook_register("getOtherHandles", repliesWithOtherHandles);
     }
 
     devhost::HookRunner runner{false};
@@ -37,25 +39,35 @@ struct OutcomeCase {
     const char *hook;
     int status;
     std::string body;
+    std::string error;
 };
 
 TEST_F(HookRunnerTest, HandlerResultsBecomeStatusAndBody)
 {
     const OutcomeCase cases[] = {
-        {"getFields", 200, "7|dflt|"},
-        {"setOk", 200, "{\"ok\":true,\"reply\":[\"30\",\"reserv\"],\"restartSeconds\":30}"},
-        {"setFails", 500, "{\"error\":\"Set VLAN OPMODE error!\"}"},
-        {"getFailsSilently", 500, "{\"error\":\"getFailsSilently failed without a message\"}"},
-        {"getNothing", 500, "{\"error\":\"getNothing sent no reply\"}"},
-        {"getTwice", 500, "{\"error\":\"getTwice replied 2 times\"}"},
-        {"getMissing", 404, "{\"error\":\"no hook named \\\"getMissing\\\"\"}"},
+        {"getFields", 200, "7|dflt|", ""},
+        {"setOk", 200, "{\"ok\":true,\"reply\":[\"30\",\"reserv\"],\"restartSeconds\":30}", ""},
+        {"setFails", 500, "{\"error\":\"Set VLAN OPMODE error!\"}", "Set VLAN OPMODE error!"},
+        {"getFailsSilently", 500, "{\"error\":\"getFailsSilently failed without a message\"}",
+         "getFailsSilently failed without a message"},
+        {"getNothing", 500, "{\"error\":\"getNothing sent no reply\"}", "getNothing sent no reply"},
+        {"getTwice", 500, "{\"error\":\"getTwice replied 2 times\"}", "getTwice replied 2 times"},
+        {"getMissing", 404, "{\"error\":\"no hook named \\\"getMissing\\\"\"}",
+         "no hook named \"getMissing\""},
+        {"getOtherHandles", 500,
+         "{\"error\":\"getOtherHandles: websGetCfgResponse with the handles of another "
+         "request\"}",
+         "getOtherHandles: websGetCfgResponse with the handles of another request"},
+        // The handler's own message, even an empty one: not a status text in its place.
+        {"getFailsBlank", 500, "{\"error\":\"\"}", ""},
     };
     for (const OutcomeCase &c : cases) {
         SCOPED_TRACE(c.hook);
-        devhost::HookOutcome outcome = runner.run(c.hook, {{"vlan_id_1", "7"}});
-        EXPECT_EQ(outcome.status, c.status);
-        EXPECT_EQ(outcome.body, c.body);
-        EXPECT_EQ(outcome.error.empty(), c.status == 200);
+        const devhost::HttpAnswer answer = runner.run(c.hook, {{"vlan_id_1", "7"}});
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.body, c.body);
+        EXPECT_EQ(answer.error, c.error);
+        EXPECT_EQ(answer.contentType, "application/json");
     }
 }
 

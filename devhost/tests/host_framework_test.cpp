@@ -1,19 +1,36 @@
 // The development host framework on its own: the registry, the request fields, the replies and
 // whose request an ERR_MSG belongs to.
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "devhost/host/host_control.h"
+#include "devhost/host/host_core.h"
 #include "devhost/tests/test_handlers.h"
 
 namespace
 {
 
-using devhost::Exchange;
 using namespace test_handlers;
+
+// A request's exchange as vlancfg-host makes it: on the heap, readied over fields.
+template <size_t N> std::unique_ptr<HostExchange> exchangeOver(const HostField (&fields)[N])
+{
+    std::unique_ptr<HostExchange> exchange(new HostExchange);
+    hostExchangeInit(exchange.get(), fields, static_cast<int>(N));
+    return exchange;
+}
+
+std::unique_ptr<HostExchange> emptyExchange()
+{
+    std::unique_ptr<HostExchange> exchange(new HostExchange);
+    hostExchangeInit(exchange.get(), nullptr, 0);
+    return exchange;
+}
 
 TEST(HostFrameworkTest, RegistryKeepsOrderAndRefusesDuplicatesAndNulls)
 {
@@ -34,25 +51,26 @@ TEST(HostFrameworkTest, RegistryKeepsOrderAndRefusesDuplicatesAndNulls)
 
 TEST(HostFrameworkTest, FieldsComeFromTheRequestOrTheDefault)
 {
-    Exchange exchange;
-    exchange.fields = {{"vlan_id_1", "100"}, {"vlan_tag_2", ""}};
-    EXPECT_EQ(devhost::runHookOnExchange(replyWithFields, exchange), 0);
-    EXPECT_EQ(exchange.replyKind, devhost::ReplyKind::CONFIG);
-    EXPECT_EQ(exchange.replyText, "100|dflt|");
-    EXPECT_TRUE(exchange.faults.empty());
+    const HostField fields[] = {{"vlan_id_1", "100"}, {"vlan_tag_2", ""}};
+    auto exchange = exchangeOver(fields);
+    EXPECT_EQ(hostCallHook(replyWithFields, exchange.get()), 0);
+    EXPECT_EQ(exchange->replyKind, HOST_REPLY_CONFIG);
+    EXPECT_EQ(std::string(exchange->replyText, exchange->replyLength), "100|dflt|");
+    EXPECT_EQ(exchange->faultCount, 0);
     // Outside a handler call there is no request: the default, never null.
-    EXPECT_STREQ(websGetVar(&exchange.fields, "vlan_id_1", "0"), "0");
-    EXPECT_STREQ(websGetVar(&exchange.fields, "vlan_id_1", nullptr), "");
+    EXPECT_STREQ(websGetVar(hostRequestOf(exchange.get()), "vlan_id_1", "0"), "0");
+    EXPECT_STREQ(websGetVar(hostRequestOf(exchange.get()), "vlan_id_1", nullptr), "");
     EXPECT_EQ(ERR_MSG("late"), -1);
 }
 
 TEST(HostFrameworkTest, RepliesWithAnotherRequestsHandlesAreRefused)
 {
-    Exchange exchange;
-    devhost::runHookOnExchange(repliesWithOtherHandles, exchange);
-    EXPECT_EQ(exchange.replyCount, 0);
-    EXPECT_EQ(exchange.faults,
-              std::vector<std::string>{"websGetCfgResponse with the handles of another request"});
+    auto exchange = emptyExchange();
+    hostCallHook(repliesWithOtherHandles, exchange.get());
+    EXPECT_EQ(exchange->replyCount, 0);
+    ASSERT_EQ(exchange->faultCount, 1);
+    EXPECT_STREQ(hostFaultText(exchange->faults[0]),
+                 "websGetCfgResponse with the handles of another request");
     EXPECT_EQ(other.replyCount, 0);
 }
 
@@ -74,17 +92,19 @@ int failsAfterMeeting(void *, void *request, void *)
 
 TEST(HostFrameworkTest, ErrMsgBelongsToTheRequestOfTheCallingThread)
 {
-    Exchange first;
-    Exchange second;
-    first.fields = {{"message", "first"}};
-    second.fields = {{"message", "second"}};
-    std::thread a([&] { devhost::runHookOnExchange(failsAfterMeeting, first); });
-    std::thread b([&] { devhost::runHookOnExchange(failsAfterMeeting, second); });
+    const HostField firstFields[] = {{"message", "first"}};
+    const HostField secondFields[] = {{"message", "second"}};
+    auto first = exchangeOver(firstFields);
+    auto second = exchangeOver(secondFields);
+    std::thread a([&] { hostCallHook(failsAfterMeeting, first.get()); });
+    std::thread b([&] { hostCallHook(failsAfterMeeting, second.get()); });
     a.join();
     b.join();
     EXPECT_EQ(arrived, 2);
-    EXPECT_EQ(first.error, "first");
-    EXPECT_EQ(second.error, "second");
+    ASSERT_EQ(first->messageCount, 1);
+    ASSERT_EQ(second->messageCount, 1);
+    EXPECT_STREQ(first->messages[0], "first");
+    EXPECT_STREQ(second->messages[0], "second");
 }
 
 } // namespace

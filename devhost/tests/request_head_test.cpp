@@ -12,18 +12,23 @@ struct HeadResult {
     HeadState state = HeadState::INCOMPLETE;
     size_t headSize = 0;
     int status = 0;
+    std::string in; // what was read
+    devhost::HeadScan scan;
 };
+
+// The sizes of reads each case is fed in: whole, byte by byte, and cut anywhere.
+constexpr size_t WHOLE = 0;
+constexpr size_t PIECES[] = {WHOLE, 1, 7, 4096};
 
 // Feeds the bytes piece by piece, as reads would deliver them, until the scan decides.
 HeadResult scanInPieces(const std::string &bytes, size_t piece)
 {
-    std::string in;
-    devhost::HeadScan scan;
+    const size_t step = piece == WHOLE ? bytes.size() : piece;
     HeadResult result;
-    for (size_t at = 0; at < bytes.size() && result.state == HeadState::INCOMPLETE; at += piece) {
-        in += bytes.substr(at, piece);
+    for (size_t at = 0; at < bytes.size() && result.state == HeadState::INCOMPLETE; at += step) {
+        result.in += bytes.substr(at, step);
         devhost::HeadRefusal refusal;
-        result.state = devhost::scanHead(in, &scan, &result.headSize, &refusal);
+        result.state = devhost::scanHead(result.in, &result.scan, &result.headSize, &refusal);
         result.status = refusal.status;
     }
     return result;
@@ -67,7 +72,7 @@ TEST(RequestHeadTest, EndsAtTheEmptyLineOrIsRefusedAtItsFirstLimit)
          HeadState::COMPLETE, 16 + 2 * 8007 + 2, 0},
     };
     for (const HeadCase &c : cases) {
-        for (size_t piece : {c.bytes.size(), size_t{1}, size_t{7}, size_t{4096}}) {
+        for (size_t piece : PIECES) {
             SCOPED_TRACE(std::string(c.name) + ", in pieces of " + std::to_string(piece));
             const HeadResult result = scanInPieces(c.bytes, piece);
             EXPECT_EQ(result.state, c.state);
@@ -81,12 +86,48 @@ TEST(RequestHeadTest, EndsAtTheEmptyLineOrIsRefusedAtItsFirstLimit)
     }
 }
 
+struct LineCase {
+    const char *name;
+    std::string bytes;
+    std::string method;
+    std::string target;
+};
+
+// The log line's method and path come from what the scan noted, for a head refused or cut off
+// before it was parsed too.
+TEST(RequestHeadTest, RequestLineIsNotedAsItComes)
+{
+    const std::string longTarget = "/" + std::string(devhost::MAX_REQUEST_LINE, 'a');
+    const LineCase cases[] = {
+        {"a whole head", "GET /a?b=1 HTTP/1.1\r\nHost: a b\r\n\r\n", "GET", "/a?b=1"},
+        {"blanks only in a header line", "GET\r\nHost: a b\r\n\r\n", "GET", ""},
+        {"a line still coming", "POST /api/setVlanConfig", "POST", "/api/setVlanConfig"},
+        {"cut in its line end", "GET /x\r", "GET", "/x\r"},
+        {"a target too long, cut at the limit", "GET " + longTarget + " HTTP/1.1\r\n\r\n", "GET",
+         longTarget.substr(0, devhost::MAX_REQUEST_LINE - 4)},
+        {"a method too long, cut at the limit", std::string(devhost::MAX_REQUEST_LINE + 10, 'G'),
+         std::string(devhost::MAX_REQUEST_LINE, 'G'), ""},
+        {"a blank just past the limit", std::string(devhost::MAX_REQUEST_LINE, 'G') + " /x\r\n",
+         std::string(devhost::MAX_REQUEST_LINE, 'G'), ""},
+        {"an empty line", "\r\n\r\n", "", ""},
+    };
+    for (const LineCase &c : cases) {
+        for (size_t piece : PIECES) {
+            SCOPED_TRACE(std::string(c.name) + ", in pieces of " + std::to_string(piece));
+            const HeadResult result = scanInPieces(c.bytes, piece);
+            EXPECT_EQ(devhost::methodOf(result.in, result.scan), c.method);
+            EXPECT_EQ(devhost::targetOf(result.in, result.scan), c.target);
+        }
+    }
+}
+
 struct LengthCase {
     const char *name;
     std::string headers;
     bool taken;
     unsigned long long length;
     const char *problem;
+    const char *requestLine = "POST /api/x HTTP/1.1";
 };
 
 TEST(RequestHeadTest, ContentLengthIsOneDecimalNumber)
@@ -105,16 +146,31 @@ TEST(RequestHeadTest, ContentLengthIsOneDecimalNumber)
         {"twice, even alike", "Content-Length: 5\r\nContent-Length: 5\r\n", false, 0,
          "Content-Length given twice"},
         {"a longer name is another header", "Content-Length-X: 5\r\n", true, 0, ""},
+        {"a longer name before it", "X-Content-Length: 5\r\nContent-Length: 6\r\n", true, 6, ""},
+        {"a blank before the colon is another name", "Content-Length : 5\r\n", true, 0, ""},
+        {"tabs around", "Content-Length:\t7\t\r\n", true, 7, ""},
+        {"blanks inside", "Content-Length: 1 2\r\n", false, 0,
+         "Content-Length \"1 2\" is not a number"},
+        {"twice among others", "Content-Length: 5\r\nHost: a\r\ncontent-length: 6\r\n", false, 0,
+         "Content-Length given twice"},
+        {"a request line that looks like one", "Host: a\r\n", true, 0, "",
+         "Content-Length:5 / HTTP/1.1"},
     };
     for (const LengthCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        unsigned long long length = 1;
-        std::string problem;
-        const std::string head = "POST /api/x HTTP/1.1\r\n" + c.headers + "\r\n";
-        EXPECT_EQ(devhost::contentLengthOf(head, &length, &problem), c.taken);
-        EXPECT_EQ(problem, c.problem);
-        if (c.taken) {
-            EXPECT_EQ(length, c.length);
+        const std::string head = std::string(c.requestLine) + "\r\n" + c.headers + "\r\n";
+        // A header line split across reads is read once it is whole.
+        for (size_t piece : PIECES) {
+            SCOPED_TRACE(std::string(c.name) + ", in pieces of " + std::to_string(piece));
+            const HeadResult scanned = scanInPieces(head, piece);
+            ASSERT_EQ(scanned.state, HeadState::COMPLETE);
+            unsigned long long length = 1;
+            std::string problem;
+            EXPECT_EQ(devhost::contentLengthOf(scanned.in, scanned.scan, &length, &problem),
+                      c.taken);
+            EXPECT_EQ(problem, c.problem);
+            if (c.taken) {
+                EXPECT_EQ(length, c.length);
+            }
         }
     }
 }

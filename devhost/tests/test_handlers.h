@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devhost/host/host_control.h"
+#include "devhost/host/host_core.h"
 
 namespace test_handlers
 {
@@ -31,6 +32,12 @@ inline int failsWithMessage(void *, void *, void *)
     return -1;
 }
 
+inline int failsWithEmptyMessage(void *, void *, void *)
+{
+    ERR_MSG("");
+    return -1;
+}
+
 inline int failsSilently(void *, void *, void *)
 {
     return -1;
@@ -48,11 +55,12 @@ inline int repliesTwice(void *conn, void *, void *replyTo)
     return 0;
 }
 
-inline devhost::Exchange other;
+// Zeroed static storage: no request, no reply.
+inline HostExchange other;
 
 inline int repliesWithOtherHandles(void *, void *, void *)
 {
-    websGetCfgResponse(&other, &other.replyText, "{}");
+    websGetCfgResponse(hostConnOf(&other), hostReplyToOf(&other), "{}");
     return 0;
 }
 

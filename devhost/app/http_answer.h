@@ -1,0 +1,32 @@
+// What the host answers to one request before the connection writes it: a hook's answer, a
+// route's and a refusal alike. An error answer carries its message twice, in the JSON body for
+// the client and as text for the log line.
+#pragma once
+
+#include <string>
+
+struct cJSON;
+
+namespace devhost
+{
+
+struct HttpAnswer {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    std::string allow; // the methods a 405 names
+    std::string error; // what an error answer says, as its body says it; empty otherwise
+};
+
+// {"error": message}, the message as given: a handler's ERR_MSG may be empty.
+HttpAnswer errorAnswerSaying(int status, const std::string &message);
+// An error answer: {"error": message}, or the status's own text when message is empty.
+HttpAnswer errorAnswer(int status, const std::string &message = "");
+
+// {"error": message}
+std::string errorBody(const std::string &message);
+
+// The unformatted text of object, which it deletes.
+std::string printedJson(cJSON *object);
+
+} // namespace devhost
