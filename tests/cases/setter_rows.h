@@ -2,6 +2,7 @@
 // target driver (tests/target/): the store writes every setter ends with, the store fault a row
 // injects, the records a row puts in the table, and fixed-size lists built from braced lists.
 // Plain records and constexpr builders only, so that a target without a C++ runtime reads them.
+// The report's table (get_vlan_8021q_config_rows.h) takes its records and lists from here too.
 #pragma once
 
 #include <stddef.h>

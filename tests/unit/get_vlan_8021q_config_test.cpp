@@ -8,10 +8,12 @@
 #include "devhost/tests/report_pieces.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
+#include "tests/cases/get_vlan_8021q_config_rows.h"
 #include "tests/doubles/heap_double.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
+#include "tests/unit/apply_support.h"
 
 namespace
 {
@@ -45,15 +47,6 @@ std::vector<VlanEntry> everyPortTable(int entries)
         table.push_back(
             {1, static_cast<uint16_t>(1000 + k), 0, ALL_PORTS, k % 2 == 0 ? ALL_PORTS : 0u});
     return table;
-}
-
-// The report's reads before the table: the operation mode, the switch, the WAN port rule's mode,
-// the count.
-std::vector<std::string> headReads(int opMode, int enabled, int count)
-{
-    const std::string mode = "get MIB_OP_MODE (192) -> " + std::to_string(opMode);
-    return {mode, "get MIB_VLAN_ENABLED (3413) -> " + std::to_string(enabled), mode,
-            "get MIB_VLAN_TBL_NUM (3414) -> " + std::to_string(count)};
 }
 
 struct Outcome {
@@ -90,12 +83,15 @@ class GetVlan8021QConfigTest : public ::testing::Test
         return {result, host().getReplies, printed, doubles::moduleHeap()};
     }
 
-    static void expectReply(const Outcome &outcome, const std::string &expected)
+    static void expectReply(const Outcome &outcome, const std::string &expected,
+                            bool printed = false)
     {
         EXPECT_EQ(outcome.result, 0);
         ASSERT_EQ(outcome.replies.size(), 1u);
         EXPECT_EQ(outcome.replies[0], expected);
-        EXPECT_EQ(outcome.printed, "");
+        EXPECT_EQ(outcome.printed, printed ? "len:" + std::to_string(expected.size()) +
+                                                 ",responseStr:" + expected + "\n"
+                                           : "");
         if (!doubles::moduleHeapWatchAvailable())
             return;
         if (expected.size() <= FIXED_REPLY_LIMIT) {
@@ -113,193 +109,32 @@ class GetVlan8021QConfigTest : public ::testing::Test
     }
 };
 
-TEST_F(GetVlan8021QConfigTest, ReportsTheSeededDefaultEntry)
-{
-    given(0, 1, {{1, 2, 0, 0x10, 0}});
-    const std::string expected =
-        "[{\"vlanEnabled\":\"1\",\"opMode\":\"0\",\"portNum\":\"17\",\"wanPortId\":\"1\","
-        "\"maxvlannum\":\"16\",\"default_nat_lan_vid\":\"9\",\"default_nat_wan_vid\":\"8\"}\n"
-        ",{\"Enable_2\":\"0\"}\n"
-        ",{\"Enable_3\":\"0\"}\n"
-        ",{\"Enable_4\":\"0\"}\n"
-        ",{\"vlan_id_5\":\"2\",\"vlan_forward_5\":\"Bridge\",\"vlan_tag_5\":\"0\",\"Enable_5\":"
-        "\"1\"}\n"
-        ",{\"Enable_6\":\"0\"}\n"
-        ",{\"Enable_7\":\"0\"}\n"
-        ",{\"Enable_8\":\"0\"}\n"
-        ",{\"Enable_9\":\"0\"}\n"
-        ",{\"Enable_10\":\"0\"}\n"
-        ",{\"Enable_11\":\"0\"}\n"
-        ",{\"Enable_12\":\"0\"}\n"
-        ",{\"Enable_13\":\"0\"}\n"
-        ",{\"Enable_14\":\"0\"}\n"
-        ",{\"Enable_15\":\"0\"}\n"
-        ",{\"Enable_16\":\"0\"}\n"
-        ",{\"Enable_17\":\"0\"}\n"
-        "]";
-    expectReply(run(), expected);
-    // Slot 1 stops at the bridge entry; every other slot reads it once.
-    std::vector<std::string> calls = headReads(0, 1, 1);
-    calls.insert(calls.end(), 17, doubles::tableReadEvent(1, {1, 2, 0, 0x10, 0}));
-    calls.push_back("websGetCfgResponse");
-    EXPECT_EQ(doubles::events(), calls);
-}
-
-struct ModeCase {
-    const char *name;
-    int stored;
-    std::vector<int> failingCalls; // store call numbers: 1 the mode read, 3 the WAN rule's
-    int reportedMode;
-    int wanPortId;
-    const char *nat, *bridge, *other; // forward text of forwardRule 0, 1 and 7
-    bool wanStop;
-};
-
-void PrintTo(const ModeCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class OperationModeTest : public GetVlan8021QConfigTest,
-                          public ::testing::WithParamInterface<ModeCase>
+class ReportRowTest : public GetVlan8021QConfigTest, public ::testing::WithParamInterface<ReportRow>
 {
 };
 
-TEST_P(OperationModeTest, NamesTheForwardingAndFindsTheWanSlot)
+TEST_P(ReportRowTest, RepliesAsTheRowSays)
 {
-    const ModeCase &c = GetParam();
-    // Ports 1, 2 and 3: slot 1 holds nothing but meets a bridge entry at entry 2.
-    given(c.stored, 0, {{0, 10, 0, 0x2, 0}, {1, 20, 0, 0x4, 0}, {7, 30, 0, 0x8, 0}});
-    for (int call : c.failingCalls)
-        doubles::failStoreCall(call);
-    const std::string expected = header(0, c.reportedMode, c.wanPortId) +
-                                 (c.wanStop ? "" : disabled(1, 1)) + member(2, 10, c.nat, 0) +
-                                 member(3, 20, c.bridge, 0) + member(4, 30, c.other, 0) +
-                                 disabled(5, 17) + "]";
-    expectReply(run(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, OperationModeTest,
-    ::testing::Values(ModeCase{"Mode0", 0, {}, 0, 1, "NAT", "Bridge", "Unknown", true},
-                      ModeCase{"Mode1", 1, {}, 1, 18, "Bridge", "Bridge", "Bridge", false},
-                      ModeCase{"Mode2", 2, {}, 2, 1, "", "", "", false},
-                      ModeCase{"ModeMinus1", -1, {}, -1, 1, "", "", "", false},
-                      // Stored 0, but the report's own read failed: no names and no WAN stop.
-                      ModeCase{"UnreadableMode0", 0, {1}, -1, 1, "", "", "", false},
-                      // The WAN rule reads the mode itself and counts a failed read as 0.
-                      ModeCase{"UnreadableMode1", 1, {1}, -1, 18, "", "", "", false},
-                      ModeCase{"Mode1UnreadableTwice", 1, {1, 3}, -1, 1, "", "", "", false}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-struct WanStopCase {
-    const char *name;
-    int opMode;
-    std::vector<VlanEntry> table;
-    std::string slots; // the pieces between header and closing
-};
-
-void PrintTo(const WanStopCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class WanStopTest : public GetVlan8021QConfigTest, public ::testing::WithParamInterface<WanStopCase>
-{
-};
-
-TEST_P(WanStopTest, WanSlotEndsAtItsFirstBridgeEntryInMode0)
-{
-    const WanStopCase &c = GetParam();
-    given(c.opMode, 1, c.table);
-    expectReply(run(), header(1, c.opMode, c.opMode == 1 ? 18 : 1) + c.slots + "]");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Orders, WanStopTest,
-    ::testing::Values(
-        WanStopCase{"NatBeforeBridge",
-                    0,
-                    {{0, 5, 0, 0x1, 0}, {1, 6, 0, 0x1, 0}},
-                    member(1, 5, "NAT", 0) + disabled(2, 17)},
-        // Stopped at entry 1 before any piece: neither member nor disabled piece.
-        WanStopCase{"BridgeBeforeNat", 0, {{1, 6, 0, 0x1, 0}, {0, 5, 0, 0x1, 0}}, disabled(2, 17)},
-        WanStopCase{"BridgeHoldingWanAndPort4",
-                    0,
-                    {{1, 7, 0, 0x11, 0}},
-                    disabled(2, 4) + member(5, 7, "Bridge", 0) + disabled(6, 17)},
-        WanStopCase{"NoStopInMode1",
-                    1,
-                    {{1, 6, 0, 0x1, 0}, {0, 5, 0, 0x1, 0}},
-                    member(1, 6, "Bridge", 0) + member(1, 5, "Bridge", 0) + disabled(2, 17)}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(GetVlan8021QConfigTest, EveryEntryHoldingASlotAddsItsOwnPiece)
-{
-    given(1, 1,
-          {{1, 100, 0, 0x44, 0x40},     // ports 2 and 6, tagged on 6 only
-           {1, 200, 0, 0x4, 0},         // port 2, untagged
-           {1, 0, 0, 0x4, 0x10000},     // port 2, tagged on a port it does not hold; vid 0
-           {1, 65535, 0, 0x10000, 0}}); // port 16
-    const std::string expected = header(1, 1, 18) + disabled(1, 2) + member(3, 100, "Bridge", 1) +
-                                 member(3, 200, "Bridge", 0) + member(3, 0, "Bridge", 1) +
-                                 disabled(4, 6) + member(7, 100, "Bridge", 1) + disabled(8, 16) +
-                                 member(17, 65535, "Bridge", 0) + "]";
-    expectReply(run(), expected);
-}
-
-TEST_F(GetVlan8021QConfigTest, NegativeCountDisablesEverySlotWithoutReadingTheTable)
-{
-    given(0, 1, {{1, 2, 0, ALL_PORTS, 0}});
-    doubles::overrideCount(-3);
-    expectReply(run(), header(1, 0, 1) + disabled(1, 17) + "]");
-    std::vector<std::string> calls = headReads(0, 1, -3);
-    calls.push_back("websGetCfgResponse");
-    EXPECT_EQ(doubles::events(), calls);
-}
-
-TEST_F(GetVlan8021QConfigTest, EmptyTableClosesAtOnceAndPrintsTheReply)
-{
-    struct {
-        const char *name;
-        int opMode;
-        int enabled;
-        std::vector<VlanEntry> table;
-        bool countUnreadable;
-    } cases[] = {
-        {"empty", 2, 1, {}, false},
-        {"unreadable count", 2, 1, {{1, 2, 0, ALL_PORTS, 0}}, true},
-        {"the longest header, printed whole", INT_MIN, INT_MIN, {}, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        doubles::resetAll();
-        given(c.opMode, c.enabled, c.table);
-        if (c.countUnreadable)
-            doubles::failStoreOp("get:MIB_VLAN_TBL_NUM");
-        const Outcome outcome = run();
-        const std::string expected = header(c.enabled, c.opMode, 1) + "]";
-        EXPECT_EQ(outcome.result, 0);
-        EXPECT_EQ(outcome.replies, std::vector<std::string>{expected});
-        EXPECT_EQ(outcome.printed,
-                  "len:" + std::to_string(expected.size()) + ",responseStr:" + expected + "\n");
-        EXPECT_TRUE(doubles::eventsStartingWith({"get MIB_VLAN_TBL ("}).empty());
+    const ReportRow &row = GetParam();
+    ASSERT_TRUE(arrangeRow(row));
+    const Outcome outcome = run();
+    if (row.result == 0) {
+        ExpectedReport expected{};
+        rowReport(row, &expected);
+        expectReply(outcome, std::string(expected.text, expected.length), row.printed);
+        if (row.spelledOut != nullptr) {
+            EXPECT_EQ(outcome.replies, std::vector<std::string>{row.spelledOut});
+        }
+    } else {
+        expectNoReply(outcome);
+    }
+    EXPECT_EQ(host().messages, std::vector<std::string>{});
+    if (row.calls.texts[0] != nullptr) {
+        EXPECT_EQ(doubles::events(), apply::lines(row.calls));
     }
 }
 
-TEST_F(GetVlan8021QConfigTest, ReadsEveryEntryAfreshForEachSlot)
-{
-    const std::vector<VlanEntry> table = {{0, 1, 0, 0x1, 0}, {1, 2, 0, 0x2, 0}, {1, 3, 0, 0x4, 0}};
-    given(2, 1, table);
-    expectReply(run(), header(1, 2, 1) + member(1, 1, "", 0) + member(2, 2, "", 0) +
-                           member(3, 3, "", 0) + disabled(4, 17) + "]");
-    std::vector<std::string> calls = headReads(2, 1, 3);
-    for (int slot = 1; slot <= 17; ++slot)
-        for (int n = 1; n <= 3; ++n)
-            calls.push_back(doubles::tableReadEvent(n, table[n - 1]));
-    calls.push_back("websGetCfgResponse");
-    EXPECT_EQ(doubles::events(), calls);
-}
+INSTANTIATE_TEST_SUITE_P(Rows, ReportRowTest, ::testing::ValuesIn(REPORT_ROWS), apply::RowName());
 
 TEST_F(GetVlan8021QConfigTest, UnreadableEntryInAnySlotSendsNothing)
 {
@@ -405,3 +240,5 @@ TEST_F(GetVlan8021QConfigTest, UnreadableEntryAfterTheReportGrewReleasesIt)
 }
 
 } // namespace
+
+PRINTED_BY_ITS_NAME(ReportRow)
