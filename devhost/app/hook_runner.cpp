@@ -69,6 +69,11 @@ HttpAnswer answerOf(const std::string &hook, const HostExchange &exchange,
     return answer;
 }
 
+HttpAnswer noSuchHook(const std::string &hook)
+{
+    return errorAnswerSaying(404, "no hook named \"" + hook + "\"");
+}
+
 } // namespace
 
 HookRunner::HookRunner(bool trace)
@@ -85,7 +90,34 @@ HttpAnswer HookRunner::run(const std::string &hook, const Fields &fields)
 {
     HookHandler handler = findHook(hook);
     if (handler == nullptr)
-        return errorAnswerSaying(404, "no hook named \"" + hook + "\"");
+        return noSuchHook(hook);
+    if (isSetter(hook)) {
+        std::unique_lock<std::shared_mutex> guard(storeUse_);
+        return callHeld(hook, handler, fields);
+    }
+    std::shared_lock<std::shared_mutex> guard(storeUse_);
+    return callHeld(hook, handler, fields);
+}
+
+bool HookRunner::runWithoutWaiting(const std::string &hook, const Fields &fields,
+                                   HttpAnswer *answer)
+{
+    if (isSetter(hook))
+        return false;
+    HookHandler handler = findHook(hook);
+    if (handler == nullptr) {
+        *answer = noSuchHook(hook);
+        return true;
+    }
+    std::shared_lock<std::shared_mutex> guard(storeUse_, std::try_to_lock);
+    if (!guard.owns_lock())
+        return false;
+    *answer = callHeld(hook, handler, fields);
+    return true;
+}
+
+HttpAnswer HookRunner::callHeld(const std::string &hook, HookHandler handler, const Fields &fields)
+{
     std::vector<HostField> request;
     request.reserve(fields.size());
     for (const auto &field : fields)
@@ -95,13 +127,9 @@ HttpAnswer HookRunner::run(const std::string &hook, const Fields &fields)
     std::unique_ptr<HostExchange> exchange(new HostExchange);
     hostExchangeInit(exchange.get(), request.data(), static_cast<int>(request.size()));
     takeCommitReport();
-    if (isSetter(hook)) {
-        std::unique_lock<std::shared_mutex> guard(storeUse_);
-        hostCallHook(handler, exchange.get());
-    } else {
-        std::shared_lock<std::shared_mutex> guard(storeUse_);
-        hostCallHook(handler, exchange.get());
-    }
+    hostCallHook(handler, exchange.get());
+    // What the module printed for this request, in one write rather than one a line.
+    fflush(stdout);
     CommitReport commits = takeCommitReport();
     if (commits.failed > 0)
         fprintf(stderr, "vlancfg-host: %s: commit failed, the store file is unchanged: %s\n",

@@ -9,6 +9,7 @@
 
 #include "devhost/app/http_answer.h"
 #include "devhost/app/request_fields.h"
+#include "platform/host.h"
 
 namespace devhost
 {
@@ -23,6 +24,9 @@ class HookRunner
 
     // The body is a getter's reply text, the setter's result object, or {"error": ...}.
     HttpAnswer run(const std::string &hook, const Fields &fields);
+    // The same, but only where it needs no wait: a getter while no setter holds the store. False,
+    // with nothing run, for a setter or while one runs.
+    bool runWithoutWaiting(const std::string &hook, const Fields &fields, HttpAnswer *answer);
 
     // The current settings, read between setters.
     std::string settingsText();
@@ -31,6 +35,9 @@ class HookRunner
     static bool isSetter(const std::string &hook);
 
   private:
+    // With storeUse_ held as the hook needs it.
+    HttpAnswer callHeld(const std::string &hook, HookHandler handler, const Fields &fields);
+
     std::shared_mutex storeUse_;
 };
 

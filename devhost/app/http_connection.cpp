@@ -187,14 +187,16 @@ void HttpConnection::answer()
     keepAlive_ = request.keep_alive();
     http10_ = request.version() == 10;
     headOnly_ = request.method() == http::verb::head;
-    if (!HttpRoutes::usesStore(path_)) {
-        HttpAnswer answer = listener_.routes_.answer(request);
-        logRequest(remote_, method_, path_, answer, {});
+    // A getter takes microseconds: handing it to another thread and back would cost more than
+    // it does, so it runs here unless a setter holds the store.
+    HttpAnswer answer;
+    if (listener_.routes_.answerWithoutWaiting(request, &answer)) {
+        logRequest(remote_, method_, path_, answer, takeTrace());
         send(answer);
         return;
     }
-    // The hook's thread answers; the answer comes back here to be written. The work guard keeps
-    // the connections' thread running meanwhile, even while the host stops.
+    // A hook thread answers what waits for the store; the answer comes back here to be written.
+    // The work guard keeps the connections' thread running meanwhile, even while the host stops.
     asio::post(listener_.hookThreads_, [self = shared_from_this(), request = std::move(request),
                                         guard = asio::make_work_guard(listener_.io_)]() mutable {
         HttpAnswer answer = self->listener_.routes_.answer(request);

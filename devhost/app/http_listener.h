@@ -1,6 +1,7 @@
 // The host's HTTP side. One thread runs every connection, driven by readiness events, so an idle
-// or slow client costs a socket and a timer, never a thread; the hooks run on a pool of their
-// own, so a request that waits for the store does not hold up the others' reading and writing.
+// or slow client costs a socket and a timer, never a thread. A getter runs there too when no
+// setter holds the store; setters and what waits for one run on a pool of their own, so a request
+// that waits for the store does not hold up the others' reading and writing.
 #pragma once
 
 #include <atomic>

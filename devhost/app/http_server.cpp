@@ -125,16 +125,23 @@ bool methodAllowed(const std::string &path, http::verb method, HttpAnswer *answe
     return false;
 }
 
-HttpAnswer hookAnswer(HookRunner &runner, const std::string &hook, const Request &request)
+// The hook's answer to request; without waiting, false where the hook would wait for the store.
+bool hookAnswer(HookRunner &runner, const std::string &hook, const Request &request, bool wait,
+                HttpAnswer *answer)
 {
     Fields fields;
     FieldsProblem problem;
     auto contentType = request.find(http::field::content_type);
     const std::string type = contentType == request.end() ? "" : std::string(contentType->value());
     if (!collectFields(rawQuery(std::string(request.target())), type, request.body(), &fields,
-                       &problem))
-        return errorAnswer(problem.status, problem.message);
-    return runner.run(hook, fields);
+                       &problem)) {
+        *answer = errorAnswer(problem.status, problem.message);
+        return true;
+    }
+    if (!wait)
+        return runner.runWithoutWaiting(hook, fields, answer);
+    *answer = runner.run(hook, fields);
+    return true;
 }
 
 } // namespace
@@ -180,9 +187,16 @@ bool HttpRoutes::refuse(const RequestHead &head, unsigned long long bodyLength,
     return false;
 }
 
-bool HttpRoutes::usesStore(const std::string &path)
+bool HttpRoutes::answerWithoutWaiting(const Request &request, HttpAnswer *answer)
 {
-    return path == "/store" || hookNameOf(path, nullptr);
+    const std::string path = pathOf(std::string(request.target()));
+    std::string hook;
+    if (hookNameOf(path, &hook))
+        return hookAnswer(runner_, hook, request, false, answer);
+    if (path == "/store")
+        return false;
+    *answer = this->answer(request);
+    return true;
 }
 
 HttpAnswer HttpRoutes::answer(const Request &request)
@@ -190,8 +204,11 @@ HttpAnswer HttpRoutes::answer(const Request &request)
     const std::string path = pathOf(std::string(request.target()));
     const bool get = isGet(request.method());
     std::string hook;
-    if (hookNameOf(path, &hook))
-        return hookAnswer(runner_, hook, request);
+    if (hookNameOf(path, &hook)) {
+        HttpAnswer answer;
+        hookAnswer(runner_, hook, request, true, &answer);
+        return answer;
+    }
     if (path == HOOK_LIST_PATH && get)
         return jsonAnswer(200, hookList());
     if (path == "/store" && get)

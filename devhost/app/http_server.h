@@ -35,11 +35,11 @@ class HttpRoutes
     bool refuse(const RequestHead &head, unsigned long long bodyLength, const SiteNames &site,
                 HttpAnswer *answer) const;
 
-    // Whether answering waits for the store: then it is done away from the connections' thread.
-    static bool usesStore(const std::string &path);
-
     // The answer to a request that was not refused; a HEAD gets the GET's answer.
     HttpAnswer answer(const Request &request);
+    // The same where it needs no wait for the store, as on the connections' thread: false, with
+    // nothing done, for a setter, for a getter while a setter runs, and for /store.
+    bool answerWithoutWaiting(const Request &request, HttpAnswer *answer);
 
   private:
     struct StaticFile {

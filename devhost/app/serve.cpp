@@ -105,9 +105,10 @@ int serve(const HostOptions &options)
 {
     raiseDescriptorLimit();
     signal(SIGPIPE, SIG_IGN);
-    // The module writes its diagnostic lines to stdout, and a restart child must not inherit a
-    // half-filled buffer that its exit() would write a second time.
-    setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The module writes its diagnostic lines to stdout: a request's go out in one write once its
+    // hook has run. The module flushes stdout before it forks its restart child, which ends
+    // with _exit, so no child writes them a second time.
+    setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 
     std::string host;
     int port = 0;

@@ -98,6 +98,35 @@ TEST_F(HostTest, RestartCommandRunsWithAllAboutOneSecondAfterTheReply)
     EXPECT_EQ(e2e::readFile(dir.file("restart.marker")), "all\n");
 }
 
+// How often text stands in all.
+size_t occurrences(const std::string &all, const std::string &text)
+{
+    size_t count = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+// The module's lines on stdout: a request's are out by the time it is answered, and the restart
+// child a setter forks never writes them a second time.
+TEST_F(HostTest, TheModulesLinesAreOutWithTheAnswerAndNeverRepeated)
+{
+    auto res = client->Get("/api/getVlan8021Q_Config");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    EXPECT_TRUE(e2e::waitFor([&] { return occurrences(host.out(), "responseStr:[") == 1; }, 1s))
+        << host.out();
+    res = client->Post("/api/setVlanConfig", httplib::Params{{"vlanEnabled", "1"}});
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    EXPECT_TRUE(e2e::waitFor([&] { return occurrences(host.out(), "VLAN_TBL_NUM =") == 1; }, 1s))
+        << host.out();
+    ASSERT_TRUE(e2e::waitFor([&] { return e2e::childrenOf(host.pid()).empty(); }, 5s));
+    EXPECT_EQ(occurrences(host.out(), "VLAN_TBL_NUM ="), 1u) << host.out();
+    EXPECT_EQ(occurrences(host.out(), "set apmib_enabled ok!"), 1u) << host.out();
+    EXPECT_EQ(occurrences(host.out(), "responseStr:["), 1u) << host.out();
+}
+
 TEST_F(HostTest, ManySettersLeaveNoZombie)
 {
     constexpr int SETTERS = 25;

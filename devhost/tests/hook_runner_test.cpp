@@ -142,4 +142,56 @@ TEST_F(HookRunnerTest, GettersRunSideBySide)
     EXPECT_EQ(bodies[1], "paired");
 }
 
+// A setter that holds the store until the test lets it go; counts its calls.
+std::mutex holdLock;
+std::condition_variable holdChange;
+bool setterInside = false;
+bool setterReleased = false;
+std::atomic<int> holdingCalls{0};
+
+int setterHolding(void *conn, void *, void *replyTo)
+{
+    ++holdingCalls;
+    std::unique_lock<std::mutex> guard(holdLock);
+    setterInside = true;
+    holdChange.notify_all();
+    holdChange.wait_for(guard, std::chrono::seconds(5), [] { return setterReleased; });
+    websSetCfgResponse(conn, replyTo, "30", "reserv");
+    return 0;
+}
+
+// What the connections' thread may run itself: a getter, at once, unless a setter holds the
+// store; never a setter.
+TEST_F(HookRunnerTest, OnlyGettersRunWithoutWaitingAndNotWhileASetterRuns)
+{
+    tavo_hook_register("setHolding", setterHolding);
+    devhost::HttpAnswer answer;
+    ASSERT_TRUE(runner.runWithoutWaiting("getFields", {{"vlan_id_1", "7"}}, &answer));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "7|dflt|");
+    ASSERT_TRUE(runner.runWithoutWaiting("getMissing", {}, &answer));
+    EXPECT_EQ(answer.status, 404);
+    EXPECT_FALSE(runner.runWithoutWaiting("setHolding", {}, &answer));
+    EXPECT_EQ(holdingCalls.load(), 0);
+
+    std::thread setter([&] { runner.run("setHolding", {}); });
+    {
+        std::unique_lock<std::mutex> guard(holdLock);
+        ASSERT_TRUE(
+            holdChange.wait_for(guard, std::chrono::seconds(5), [] { return setterInside; }));
+    }
+    answer = {};
+    EXPECT_FALSE(runner.runWithoutWaiting("getFields", {{"vlan_id_1", "7"}}, &answer));
+    EXPECT_EQ(answer.body, "");
+    {
+        std::lock_guard<std::mutex> guard(holdLock);
+        setterReleased = true;
+    }
+    holdChange.notify_all();
+    setter.join();
+    EXPECT_EQ(holdingCalls.load(), 1);
+    EXPECT_TRUE(runner.runWithoutWaiting("getFields", {{"vlan_id_1", "7"}}, &answer));
+    EXPECT_EQ(answer.body, "7|dflt|");
+}
+
 } // namespace
