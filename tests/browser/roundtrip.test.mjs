@@ -127,9 +127,11 @@ async function untouchedSave(page, host, form, opMode, what) {
 
 // The form made with the page's own controls, clicked and typed as a person would.
 async function clickForm(page, form, opMode) {
-  // The ports of a radio that does not answer are folded away.
-  for (const fold of await page.getByRole('button', { name: 'Show its 6 ports' }).all())
-    await fold.click();
+  // The ports of a radio that does not answer are folded away. A button shown opens its radio
+  // and is renamed, so the next one to click is always the first still named so.
+  const fold = page.getByRole('button', { name: 'Show its 6 ports' });
+  while ((await fold.count()) > 0)
+    await fold.first().click();
   for (let n = 1; n <= SLOTS; ++n) {
     const s = form.slots[n];
     const isWan = n === 1 && opMode !== 1;
