@@ -57,5 +57,7 @@ int main(int argc, char **argv)
     if (alone)
         unlink(mark.c_str());
     const std::string run = std::to_string(start) + " " + std::to_string(monotonicNanoseconds());
-    return appendLine(folder + "/runs", run + "\n") ? 0 : 1;
+    // _exit, not a return: no exit handlers run, so a sanitizer's leak check at exit adds no
+    // process (its tracer) to the host's descendants that the test counts.
+    _exit(appendLine(folder + "/runs", run + "\n") ? 0 : 1);
 }
