@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Nanoseconds per hook call, the doubles' own bookkeeping included.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Runs one scenario's hook under callgrind with collection on only inside the calls, so that the
 // instruction count is the hooks' alone. Usage: hook_instructions SCENARIO CALLS
 #include <stdio.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The hook calls the benchmarks measure, each against the in-memory store, host and OS doubles of
 // the unit tests: no disk, no network, no child process.
 #pragma once

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # cJSON the ways firmware SDKs ship it, tried in this order:
 #   1. CJSON_INCLUDE_DIR and CJSON_LIBRARY, when both are given by hand;
 #   2. cJSON's own CMake package (cJSONConfig.cmake), unless a file it names is missing, or lies

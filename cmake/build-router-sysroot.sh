@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # Builds, with Debian's cross compiler for TRIPLE, what a router's C library target needs and
 # Debian does not ship: the compiler runtime (libgcc.a and minimal crtbegin/crtend files) for the
 # CPU of CPU_FLAGS, the C library (musl or uClibc-ng) with the kernel headers, and a GCC specs

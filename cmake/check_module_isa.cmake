@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # The module runs on MIPS32 release-1 cores without an FPU: its code holds no instruction that
 # release 2 added and none of the floating-point unit (coprocessor 1), and its ELF header and

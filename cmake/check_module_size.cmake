@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Flash budget: MODULE stripped of everything the loader does not need is at most LIMIT bytes.
 # Run with -DMODULE=<file> -DSTRIP=<strip of the target> -DLIMIT=<bytes> -DWORK_DIR=<dir>.

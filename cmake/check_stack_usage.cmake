@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Stack budget of the module, from GCC's -fstack-usage (.su) and -fcallgraph-info=su (.ci) files
 # found under OBJECT_DIR: every frame is bounded (static, or dynamic with GCC's bound, as the

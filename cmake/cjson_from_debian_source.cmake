@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # cJSON built from Debian's source package by the project's own compiler, for targets that have
 # no cJSON package: big-endian mips is no Debian architecture, and a multiarch mipsel package
 # stops installing as soon as the host's libc6 gets an update the mipsel archive lacks.

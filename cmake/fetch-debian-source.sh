@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # Fetches and unpacks Debian's source package PACKAGE, Debian's patches applied, into DIR/source,
 # with apt-get working on a private sources list, lists folder and cache under DIR: the machine's
 # apt configuration and state are only read, never changed, and root is not needed.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # GoogleTest built by the project's own compiler from a source tree (Debian: /usr/src/googletest,
 # package googletest), for targets without GoogleTest libraries. Provides GTest::gtest,
 # GTest::gtest_main, GTest::gmock and GTest::gmock_main.

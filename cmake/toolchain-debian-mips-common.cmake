@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # Shared part of the two MIPS toolchain files: Debian's cross compiler for VLANCFG_TARGET_TRIPLE,
 # its sysroot under /usr/<triple>, and qemu-user to run what it builds (tests and test discovery).
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # Big-endian 32-bit MIPS with Debian's g++-mips-linux-gnu; tests run under qemu-mips.
 set(VLANCFG_TARGET_TRIPLE mips-linux-gnu)
 set(VLANCFG_TARGET_PROCESSOR mips)

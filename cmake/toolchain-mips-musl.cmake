@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # Big-endian MIPS32 release 1, soft-float, with musl; tests run under qemu-mips -cpu 4KEcR1.
 set(VLANCFG_TARGET_TRIPLE mips-linux-gnu)
 set(VLANCFG_TARGET_PROCESSOR mips)

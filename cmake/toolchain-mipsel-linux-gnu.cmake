@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # Little-endian 32-bit MIPS with Debian's g++-mipsel-linux-gnu; tests run under qemu-mipsel.
 set(VLANCFG_TARGET_TRIPLE mipsel-linux-gnu)
 set(VLANCFG_TARGET_PROCESSOR mipsel)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # Little-endian MIPS32 release 1, soft-float, with uClibc-ng; tests run under qemu-mipsel -cpu 4KEcR1.
 set(VLANCFG_TARGET_TRIPLE mipsel-linux-gnu)
 set(VLANCFG_TARGET_PROCESSOR mipsel)

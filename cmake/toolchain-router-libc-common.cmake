@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # Shared part of the toolchain files for the C libraries and cores that routers ship: Debian's
 # cross compiler for VLANCFG_TARGET_TRIPLE, made to see only a sysroot of VLANCFG_TARGET_LIBC
 # (musl or uclibc) and a compiler runtime for the routers' CPU, both built by

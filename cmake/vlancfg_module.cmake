@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # The module's sources and the options it is built with, stated once for every build of it: the
 # module itself, its shipped copy, the fuzz targets and the unit tests' copy of its internal steps.
 get_filename_component(VLANCFG_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)

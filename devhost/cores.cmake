@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # The sources of the stand-ins' in-memory cores and of the platform calls straight over them,
 # stated once for devhost/ and for the fuzz targets, which also build on their own.
 get_filename_component(VLANCFG_DEVHOST ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)

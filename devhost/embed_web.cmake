@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Writes OUTPUT, a C++ source that holds every file of FILES as a byte array, for web_assets.h.
 set(arrays "")

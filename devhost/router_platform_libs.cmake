@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # libtavolib.so and libapmib.so on a target without a C++ runtime: the in-memory cores straight
 # under the platform calls (no store file, no locks), with their controls exported for the
 # behaviour driver (tests/target/). The single-threaded libraries of devhost/CMakeLists.txt give

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 ################################################################################
 #
 # vlancfg: example Buildroot package for the module, package/vlancfg/vlancfg.mk

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # Example OpenWrt package for the module: package/vlancfg/Makefile in an OpenWrt tree or SDK.
 # OpenWrt's cmake.mk configures with its own toolchain, CMAKE_INSTALL_PREFIX=/usr,
 # CMAKE_FIND_ROOT_PATH on $(STAGING_DIR)/usr and the toolchain, and pkg-config on the staging

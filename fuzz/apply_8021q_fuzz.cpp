@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The 802.1Q apply with every request field and the operation mode fuzzed, and now and then a
 // store call refused. Whatever the form says, the table it writes stays within what the router
 // can hold, and the report reads it back as JSON.

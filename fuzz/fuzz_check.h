@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What a harness asserts after each run. A broken promise aborts, which libFuzzer reports as a
 // crash and saves the input that caused it.
 #pragma once

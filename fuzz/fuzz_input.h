@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The fuzzer's bytes read front to back as the choices of one run. Past the end every read gives
 // 0, so a short input is still a whole run: every later choice is its first option.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What the module's fuzz targets share: the in-memory store and host framework set up for one
 // run, the fuzzer's choices of operation mode and request fields, and the store calls and replies
 // of the run, kept as they happen (structured, never formatted).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target once over each input file, or each file of each folder, named on the
 // command line: the committed corpus as a plain test in builds without libFuzzer.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The 802.1Q report and the NAT port VLAN id refresh over a table of any bytes, with any entry
 // count the store may report and any of its reads refused. The report is valid JSON or there is
 // no reply at all; the refresh always writes one whole list.

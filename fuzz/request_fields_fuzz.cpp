@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The development host's request parsing: a query, a content type and a body, split from the
 // input at its first two line breaks, go through collectFields as the server hands them over (the
 // query still encoded). Whatever the bytes, the fields are what the request carried, each name

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The development host's request framing: the bytes a client sends on one connection go through
 // the head scanner, the head parser and the body framing as the connection hands them over, read
 // by read. The first byte chooses the size of the reads, and with its top bit set the input's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The store file reader, over a file a person edited by hand: the input is written to a store
 // file and read as the host reads it at start. Whatever the bytes, either the file loads whole
 // (every item the file gives is the value the store now holds, and what the host would write back

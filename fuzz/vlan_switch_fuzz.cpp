@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The VLAN switch setting with its one field, the operation mode and the store (switch, table,
 // reported count, refused calls) fuzzed. It writes the switch the mode allows, seeds nothing but
 // the default entry, and either answers or gives up with one of its messages.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include <linux/wireless.h>
 #include <stdint.h>
 #include <string.h>

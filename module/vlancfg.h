@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What libvlancfg.so exports to the router's web-configuration service: the entry that registers
 // the hooks, the five hook handlers and the wireless station query. Installed for the firmware's
 // own code, which may be C.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The host web-configuration framework (libtavolib.so), as the module calls it.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Configuration store items the module reads or writes, with the width of their values.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Getter replies built as cJSON objects and sent in cJSON's formatted form.
 #pragma once
 

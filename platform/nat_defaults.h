@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // NAT VLAN ids of a port position and of the WAN port that no VLAN table entry sets.
 #pragma once
 

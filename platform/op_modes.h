@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The operation modes of MIB_OP_MODE that have rules of their own. Every other value, a negative
 // one included, behaves alike.
 #pragma once

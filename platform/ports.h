@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The router's port positions: five wired ports and twelve wireless interfaces, position i being
 // bit i of a port mask. Slot N of the forms and reports is port position N-1.
 #pragma once

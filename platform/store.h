@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The router configuration store (libapmib.so). Every call returns nonzero on success, 0 on
 // failure; a failed read leaves the caller's buffer as it was.
 #pragma once

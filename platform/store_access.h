@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Typed access to the configuration store. Each returns true when the store reported success; a
 // failed read leaves the caller's value as it was.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The 12-byte VLAN table record exchanged with the store. Multi-byte fields are little-endian and
 // vid sits at the odd offset 1, so the record is only ever built and read byte by byte: the router
 // may be big-endian and MIPS traps on unaligned 16-bit loads.

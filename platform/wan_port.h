@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Where the WAN port is. Port position i is bit i of a port mask; the WAN port, when there is one,
 // is port position 0.
 #pragma once

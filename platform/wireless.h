@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What the station query asks the router's wireless driver, beside the wireless extensions of
 // <linux/wireless.h>.
 #pragma once

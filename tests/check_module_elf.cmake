@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # The module must need only the platform libraries, cJSON and the C library, export exactly the
 # host entry, the five hook handlers and the station query, and call nothing but the platform,

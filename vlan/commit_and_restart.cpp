@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "vlan/commit_and_restart.h"
 
 #include <stdio.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // How both setters end a request: committed and restarted, or refused with a message.
 #pragma once
 

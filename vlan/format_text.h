@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The module's one way of putting numbers into text: printf's "%d" and "%s" (and "%%"), nothing
 // else. C libraries spend far more on a whole printf than these texts need.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "module/vlancfg.h"
 #include "platform/items.h"
 #include "platform/json_reply.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "vlan/nat_port_vid.h"
 
 #include "platform/items.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The per-port NAT VLAN ids the router's hardware NAT uses, derived from the VLAN table.
 #pragma once
 

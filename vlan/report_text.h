@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The 802.1Q report's text: built in the caller's fixed buffer, which holds every ordinary report
 // without touching the heap, and moved to a growing heap copy only when a piece does not fit, so
 // a long report is still sent whole.

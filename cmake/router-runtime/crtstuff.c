@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: the vlancfg authors */
+/* SPDX-License-Identifier: MIT */
 /* The start and end files GCC links around every program and shared object of the router
  * targets (crtbegin.o, crtbeginS.o, crtend.o, crtendS.o). Their C libraries run .init_array and
  * .fini_array themselves, so all that is left is __dso_handle, by which __cxa_atexit and

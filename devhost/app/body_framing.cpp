@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "devhost/app/body_framing.h"
 
 #include <stdlib.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The body of a request as it arrives on a connection: by its Content-Length or in chunks, taken
 // from the connection's input as it comes, so that what the host holds while it waits for more is
 // bounded whatever the client sends (a chunk line, a trailer or a chunk size that never ends).

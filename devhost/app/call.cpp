@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/wait.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Runs one hook for one request and turns what the handler did into an HTTP answer: a status and
 // a JSON body. A setter is a series of store calls with no lock of its own, so setters run one at a
 // time; getters only read and run side by side.

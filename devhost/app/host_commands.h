@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The two commands of vlancfg-host, serve and call. Each returns the process's exit status.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What both modes of vlancfg-host prepare before the first request: the store, the restart, the
 // module.
 #pragma once

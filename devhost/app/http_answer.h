@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What the host answers to one request before the connection writes it: a hook's answer, a
 // route's and a refusal alike. An error answer carries its message twice, in the JSON body for
 // the client and as text for the log line.

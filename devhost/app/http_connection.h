@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // One client connection: requests read one after the other (pipelined ones in order), each head
 // within a deadline of its own, each answer written before the next request is read, and a
 // lingering close so that an answer is not lost to a reset.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The host's HTTP side. One thread runs every connection, driven by readiness events, so an idle
 // or slow client costs a socket and a timer, never a thread. A getter runs there too when no
 // setter holds the store; setters and what waits for one run on a pool of their own, so a request

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What vlancfg-host answers: the page at /, the hook list at /api, the current settings at /store
 // and every hook at /api/<hook>; one log line per request on stderr. The connections that carry
 // the requests are in http_connection.h.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Text from a client on the developer's terminal. A path, a method or a header value may hold a
 // line break or an escape sequence (any page can make the browser send one): in the log every
 // byte outside printable ASCII, and the backslash, is written as \xNN, so one request stays one

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // vlancfg-host: runs libvlancfg.so on a desktop, as the router's web service would, against the
 // development host framework and configuration store.
 #include <CLI/CLI.hpp>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Loads the module as the router's web service does: dlopen, then module_init.
 #pragma once
 

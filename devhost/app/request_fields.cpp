@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "devhost/app/request_fields.h"
 
 #include <ctype.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The fields a hook sees, gathered from an HTTP request: the query string, then a form-encoded or
 // flat JSON-object body. The module reads its fields as C strings and sees one value per name, so
 // a request that a lenient parser would quietly bend is refused instead: a name given twice

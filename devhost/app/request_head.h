@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The head of an HTTP request (its request line and header lines) as it arrives on a connection,
 // checked against the host's limits while it comes, so that an oversized head is refused as
 // soon as it is seen rather than read to its end.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Requests from other web sites. A page the developer visits elsewhere can make the browser send
 // requests to the host on loopback (a form posted to it, a fetch, a name of its own rebound to
 // 127.0.0.1), so a request is served only when its Host is a name the host answers as and its

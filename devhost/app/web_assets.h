@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The files of devhost/web, embedded at build time (embed_web.cmake) and served at /<name>.
 #pragma once
 

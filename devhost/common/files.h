@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // File helpers the development host's parts share: the store, the restart runner and the host.
 #pragma once
 

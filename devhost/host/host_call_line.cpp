@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "devhost/host/host_call_line.h"
 #include "devhost/host/host_call_log.h"
 

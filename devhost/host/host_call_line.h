@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // How a call of the module to the host framework reads in a call log, the same for every reader
 // of one (the unit tests' log, the target driver's conversation): the framework function and its
 // texts, "tavo_hook_register setVlanConfig", "websGetVar vlanEnabled", "websGetCfgResponse",

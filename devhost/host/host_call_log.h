@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The framework calls the in-memory host framework sees, each handed to the observer as it ends.
 #pragma once
 

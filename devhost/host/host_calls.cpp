@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The framework calls of a request, straight over the host framework core: each works on the
 // exchange the calling thread serves, so no lock is needed, threads or not. Part of libtavolib.so
 // and of tavolib_unlocked.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Control side of the development host framework (libtavolib.so): what vlancfg-host and the
 // tests use to find the hooks the module registered and to say how the services restart. A
 // request goes to its hook as a HostExchange (host_core.h).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The host web-configuration framework, as every stand-in of libtavolib.so keeps it: the hook
 // registry, and the exchange of one request with its handler (the fields it reads, the replies
 // and messages it sends). A handler runs on the thread that serves its request, so the exchange

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What tests (and the host's restart set-up) change in the in-memory host framework: the
 // registry emptied or closed, what a restart does, and everything back to the start.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // run_init_script. The module calls it in a child forked from the threaded host, where only
 // async-signal-safe calls are allowed: no malloc, no locks, no stdio. Everything it needs is
 // prepared beforehand, in the parent, by setRestartCommand and setRestartLog.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The development host framework, libtavolib.so: the host framework core with a lock around its
 // registry; the request's calls are host_calls.cpp. A handler runs synchronously on the thread
 // that serves its request (hostCallHook), so the exchange that thread serves is the one ERR_MSG

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The development configuration store, libapmib.so: the in-memory store behind a lock, so that
 // the host's threads can call it, and commits to the store file.
 #include <errno.h>

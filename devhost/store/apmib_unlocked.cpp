@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // libapmib.so's calls straight over the in-memory store, for a program with one thread and no
 // store file: the fuzz targets and the builds without a C++ runtime. Each call is kept.
 #include "devhost/store/store_core.h"

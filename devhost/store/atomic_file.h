@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Replacing a file so that a crash at any moment leaves either the old or the new one.
 #pragma once
 

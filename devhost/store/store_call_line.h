@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // How a store call reads in a call log, the same for every reader of one (the host's --trace, the
 // unit tests' log, the target driver's conversation): "get MIB_OP_MODE (192) -> 0",
 // "get MIB_VLAN_TBL (36183) entry 2 -> {forwardRule 1, vid 100, membermask 0x7, taggedmask 0x7}",

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The store calls the in-memory store kept since its last reset, and the observer that sees each
 // one as it ends.
 #pragma once

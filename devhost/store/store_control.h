@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Control side of the development configuration store (libapmib.so): what vlancfg-host and the
 // tests use to open the store file, watch the store calls and make chosen calls fail.
 #pragma once

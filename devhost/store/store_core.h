@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The configuration store in memory, as every stand-in of libapmib.so keeps it: the items, the
 // VLAN table with the conventions the module relies on (the entry index in byte 0 of a read
 // request, the count derived from the table, a failed read leaving the buffer alone, a table

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What tests (and the host's --fail-store) change in the in-memory store: its settings read and
 // written directly, neither counted nor logged, and the calls made to fail or answer oddly.
 #pragma once

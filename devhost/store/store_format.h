@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The store file's format: the settings as readable JSON, read strictly at start.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "devhost/store/value_text.h"
 
 #include "devhost/store/store_call_line.h"

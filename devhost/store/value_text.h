@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The store's trace lines, as the host's --trace writes them (store_call_line.h).
 #pragma once
 

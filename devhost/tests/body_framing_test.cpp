@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // A request's body framed as it arrives: by its length or in chunks, whole or in pieces of any
 // size, with the next request's bytes left behind it, or refused at the first byte past a limit.
 #include <gtest/gtest.h>

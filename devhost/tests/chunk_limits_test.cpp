@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // A chunked body is framed by lines the client may make as long as it likes: a chunk line with
 // an endless extension, an endless trailer, a chunk size of endless leading zeros. The host holds
 // at most a limit of each and refuses the byte after it; one connection that never stops sending

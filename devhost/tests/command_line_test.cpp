@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // vlancfg-host's command line: the restart command's words and the listen address.
 #include <gtest/gtest.h>
 

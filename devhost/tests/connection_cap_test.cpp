@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Kept-alive clients hold a descriptor each. Under a descriptor limit of 1,024, 1,100 of them
 // would take every one, and the next client would wait for a descriptor the host cannot free:
 // the host caps its connections below the limit and, when full, closes the connection idle the

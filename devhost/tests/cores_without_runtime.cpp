@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The two in-memory cores linked by the C driver, without a C++ runtime, as on a router's C
 // library: a table round trip through the store calls and one hook call through the framework.
 // Exits 0 when both behave, else prints what did not.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // vlancfg-host call: one request without a server, the reply alone on stdout.
 
 #include "devhost/tests/e2e_fixtures.h"

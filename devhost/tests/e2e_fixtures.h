@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What the end-to-end tests share: the real vlancfg-host started on a temporary store, the forms
 // they send, the reports and store files those forms must give, and reading a store file's table.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // vlancfg-host serve with the real module, driven over HTTP as the management page or a firmware
 // engineer would: every hook, the store file, the restart, errors, concurrency, the trace, stops.
 #include <atomic>

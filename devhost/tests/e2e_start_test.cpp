@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // How vlancfg-host starts: over a store file a killed host left, a bad store file, a bad module,
 // and the static routes it reads at the start.
 #include <atomic>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The 802.1Q report's pieces, spelled out as the management page reads them, for the expected
 // replies of every test of the report: the GoogleTest ones through report_pieces.h, the target
 // driver's directly. Plain functions over a fixed buffer, so a target without a C++ runtime

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // A commit that cannot reach the store file: the module does not look at the result, as on the
 // router, but the host says so on stderr at every such commit and in the setter's answer, which
 // stays 200 with "ok":true (the hook did its part) and adds "committed":false with the reason.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // A HEAD is answered with the head alone, refused or not: a client that sent one reads no body,
 // and bytes after the head would be taken as the start of the next answer.
 #include <chrono>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // How vlancfg-host runs a hook: what the handler did becomes an HTTP status, a JSON body and the
 // error the log line shows, and setters run alone while getters run side by side.
 #include <atomic>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The files the host opens by their names in the store folder, when something else than a plain
 // file sits there: a FIFO as the store file is refused at once (it would hang the start until a
 // writer came), and a symbolic link as restart.log is not followed (the host would append to the

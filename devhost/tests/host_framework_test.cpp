@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The development host framework on its own: the registry, the request fields, the replies and
 // whose request an ERR_MSG belongs to.
 #include <condition_variable>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "devhost/tests/host_process.h"
 
 #include <dirent.h>

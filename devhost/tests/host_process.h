@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Runs the real vlancfg-host for the end-to-end tests: in a temporary folder, with its stdout and
 // stderr in files there, on an ephemeral loopback port.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The development host under hostile and careless clients, as a page elsewhere, a script or a
 // crashed run would treat it: the real vlancfg-host with the real module, driven over loopback
 // with plain sockets. Requests written at once, a write side shut after the request, hundreds of

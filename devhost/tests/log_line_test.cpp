@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The access log goes to the developer's terminal, and any page can make the browser send a
 // request with line breaks and escape sequences in its path (an <img> is a GET without Origin),
 // a script any bytes in its method and headers. Each request stays one line of printable

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // A restart command that says which descriptors it was started with:
 //
 //   devhost_open_fds_restart FILE all

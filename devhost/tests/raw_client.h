@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // A loopback HTTP client on a plain socket, for what a library client would not do: any bytes,
 // several requests written at once, a write side shut after the request, a head that trickles.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The real vlancfg-host with the real module on a loopback port of its own, for the tests that
 // talk to it in raw bytes: what it sends back to a request and whether it then closes.
 #pragma once

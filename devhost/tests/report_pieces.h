@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The 802.1Q report's pieces (expected_report.h) as strings, for the GoogleTest tests.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // How vlancfg-host takes a request's fields from the query and the body, or says what is wrong.
 #include <gtest/gtest.h>
 

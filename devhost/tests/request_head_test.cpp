@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The head of a request as it arrives: whole, in pieces of any size, or past one of its limits.
 #include <gtest/gtest.h>
 

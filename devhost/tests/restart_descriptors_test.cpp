@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The restart of a setter, as vlancfg-host runs it with a restart command: the restart child and
 // the command it runs hold none of the host's descriptors.
 #include <stdlib.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The restarts of a burst of setters with a restart command slower than the burst: the module
 // forks a child per setter and each child asks for a restart a second later, but at most one
 // restart command runs at a time, those asked for while it runs merge into one that follows it,

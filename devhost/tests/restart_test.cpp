@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // run_init_script of the development host: the restart log or the restart command, run from a
 // forked child of the threaded host.
 #include <stdlib.h>

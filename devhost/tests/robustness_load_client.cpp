@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Load for the development host from a process of its own: THREADS clients on keep-alive
 // connections, each cycling through the three getters and the two setters for SECONDS, as pages
 // polling their reports while users apply forms would.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The development host under bad input and load: the real vlancfg-host with the real module,
 // driven over loopback with raw bytes no browser would send, with clients that stall, with many
 // connections at once, and with a load client in a process of its own.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Which Host and Origin values name the host itself, one row per way a page of another site
 // could try to pass for it.
 #include <gtest/gtest.h>

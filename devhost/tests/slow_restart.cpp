@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // A restart command that takes its time and tells whether another one ran beside it:
 //
 //   devhost_slow_restart FOLDER MILLISECONDS all

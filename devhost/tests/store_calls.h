@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The store calls as the module makes them, for the tests of the store on its own.
 #pragma once
 

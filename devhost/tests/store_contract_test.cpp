@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The store's conventions that the module relies on, and the controls that tests and the host use
 // to make it misbehave, tested once against the calls of the configuration store stand-in: the
 // unit tests, the fuzz targets and the development host all run the module against this store.

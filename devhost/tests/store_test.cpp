@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The development store as libapmib.so: the defaults, the commit and the store file, the faults
 // named on the command line and the trace.
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Hook handlers of the tests' making, one for each way a module's handler can answer.
 #pragma once
 

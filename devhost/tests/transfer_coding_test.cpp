@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // How a request's body is framed decides where the next request starts: a framing the host would
 // read otherwise than a proxy in front of it lets a request hide inside another's body. Only
 // chunked alone is taken; every other Transfer-Encoding is refused, the connection closed, and

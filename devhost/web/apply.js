@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Pending changes, what one Apply sends for them, and the confirmation before an apply that
 // would change something the user did not change.
 import * as rules from './rules.js';

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The VLAN management page: reads getOtherConfig, getVlanConfig and getVlan8021Q_Config, applies
 // setVlanConfig and setVlan8021Q_Config. One Apply sends what the user changed, as one request;
 // before an apply that would change anything else the page lists it and asks; edits the router

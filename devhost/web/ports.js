@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The port table (one row per port position, wireless rows under their radio) and the read-only
 // overview by VLAN. A row's controls show the form rules.js derived, and what the user changed.
 import * as rules from './rules.js';

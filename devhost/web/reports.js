@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Talking to the router: the hooks over HTTP, the three reports read into one state, and the form
 // that rules.js derives from them.
 import * as rules from './rules.js';

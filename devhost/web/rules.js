@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What the router's VLAN module does with the 802.1Q form and how it reports the table it made,
 // the one place of the page that mirrors the module's rules, in the module's names (slots,
 // operation modes). Each function says which hook's behaviour it follows. The page uses it both

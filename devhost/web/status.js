@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Status, errors and the restart wait, all in the action bar beside the Apply button, so that
 // what the page says appears where the user clicked.
 import { callHook } from './reports.js';

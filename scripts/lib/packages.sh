@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages given as arguments that are not installed yet, and only those:
 # never an upgrade of what is there.
 install_missing_packages() {
@@ -41,8 +43,8 @@ ROUTER_LIBC_PACKAGES=(gcc-12-source uclibc-source linux-libc-dev-mipsel-cross li
 BENCH_PACKAGES=(valgrind libbenchmark-dev wrk curl jq)
 
 # Checks run by hand on the work tree: clang-format -i on every file written, valgrind over the
-# unit tests.
-CHECK_PACKAGES=(clang-format valgrind)
+# unit tests; reuse for the licence lines of every file.
+CHECK_PACKAGES=(clang-format valgrind reuse)
 
 # scripts/fuzz: clang with libFuzzer and the sanitizer runtimes, and what the targets link.
 FUZZ_PACKAGES=(cmake make pkg-config clang-14 libclang-rt-14-dev libcjson-dev libcpp-httplib-dev)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What the page says after Apply, and where: the action bar beside the button, the restart
 // countdown, the host's word that its store could not be written, an unreachable host; and that
 // the user's edits are never lost without a word.

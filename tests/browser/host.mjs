@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Starts the real vlancfg-host from the build tree on an ephemeral loopback port, with a store of
 // its own in a temporary folder.
 import { spawn } from 'node:child_process';

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What one Apply sends for each intent, byte for byte, and that nothing the user did not change
 // goes out or changes unannounced.
 import assert from 'node:assert/strict';

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // How the page reads and handles: contrast measured on the rendered page, touch targets on a
 // phone, the words for device codes and forwarding kinds, the overview by VLAN, the radios.
 import assert from 'node:assert/strict';

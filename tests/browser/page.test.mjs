@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The management page served by vlancfg-host, driven in chromium against the real host and module.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';

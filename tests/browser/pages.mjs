@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What the browser tests share: one chromium per test file, pages on a host of their own, and
 // reading the port table the way a person sees it.
 import assert from 'node:assert/strict';

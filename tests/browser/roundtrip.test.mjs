@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // A save that changes nothing changes nothing: random 802.1Q forms make tables, the page loads
 // each from the reports alone and saves it untouched, and the router's four VLAN items stay as
 // they were. Seeded: VLANCFG_SEED=<n> replays a run; every failure names its seed.

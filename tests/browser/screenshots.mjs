@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The README's screenshots of the management page: desktop, dark, phone and the confirmation,
 // written to docs/ from a running vlancfg-host of the build tree. After tests/browser/run has
 // installed what it needs:

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # The module as the firmware ships it, and its flash and stack budgets; included by every
 # build that has tests (tests/budget, and tests/target on targets without a C++ runtime).
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // getOtherConfig's cases shared by tests/unit/ and tests/target/: the reply as cJSON prints it,
 // and the band as it is reported on a router whose radios do not answer.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // getVlan8021Q_Config's cases, one row per request: the header, then slot by slot every entry
 // that holds the slot's port, read afresh from the store, named by the operation mode's forward
 // text; in mode 0 the WAN slot ends at its first bridge entry; an unreadable mode reported as -1;

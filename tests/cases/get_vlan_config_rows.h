@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // getVlanConfig's cases: the stored switch, as a string in a formatted cJSON object, an
 // unreadable switch reported as off. The request's fields are not looked at. Run by tests/unit/
 // and tests/target/.

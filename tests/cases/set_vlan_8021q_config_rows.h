@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // setVlan8021Q_Config's cases, one row per request: the table rebuilt from the 802.1Q form (the
 // NAT entry, one entry per tagged bridge VLAN id, one untagged bridge entry), the NAT list
 // refreshed, the commit tail; the two tested LAN VLAN id writes and the mode word with their

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // setVlanConfig's cases, one row per request: the switch (on only in operation mode 0), the table
 // settled to the default entry unless it holds exactly one, the NAT list refreshed, the commit
 // tail; each tested store failure with its message and nothing after it. Run by tests/unit/ and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What the setters' case tables share, read by the GoogleTest runners (tests/unit/) and by the
 // target driver (tests/target/): the store writes every setter ends with, the store fault a row
 // injects, the records a row puts in the table, and fixed-size lists built from braced lists.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "tests/doubles/heap_double.h"
 
 #include <cjson/cJSON.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Heap use as the unit tests watch it: the allocations the module's own code makes, and cJSON's,
 // with any chosen one made to fail.
 #pragma once

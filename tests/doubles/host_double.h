@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The unit tests' view of the host framework: the development host's libtavolib.so, which serves
 // one request at a time here, with the replies and messages collected for the test. Each call
 // joins the ordered log (trace.h): "websGetVar vlanEnabled", "websGetCfgResponse",

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Operating-system calls the module makes, interposed in the test binary. Until a test turns a
 // script on, every call goes to the C library unchanged.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "tests/doubles/store_double.h"
 
 #include <stdio.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The unit tests' view of the configuration store: the development host's libapmib.so, whose
 // in-memory store the tests fill and whose controls make chosen calls fail. Each store call joins
 // the ordered log (trace.h) as the host's --trace writes it (devhost/store/store_call_line.h):

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include "tests/doubles/trace.h"
 
 #include "devhost/store/store_core.h"

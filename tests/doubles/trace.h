@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // One ordered log of everything the module asks of the host, the store and the operating system,
 // so a test can compare a handler's whole conversation with what the router expects. The store's
 // and the host framework's calls come from the development host's stand-ins, kept as they happen

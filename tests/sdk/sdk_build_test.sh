@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the vlancfg authors
+# SPDX-License-Identifier: MIT
 # The module built the way a firmware SDK builds it: the README's SDK lines, run as they stand
 # there, against a sysroot holding the target's C library (the cross compiler's glibc, copied),
 # the stand-ins of libtavolib.so and libapmib.so cross-built for the target and cJSON in each

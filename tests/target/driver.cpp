@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Runs one group of the module's behaviour cases (driver.h) and prints a line per failed check
 // and "N passed, M failed" at the end; exits 0 only when every case passed. Usage: driver GROUP.
 //

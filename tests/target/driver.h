@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The module's behaviour cases on a router's own C library, where there is no C++ runtime and so
 // no GoogleTest: a table of cases per hook, run by a small driver (driver.cpp) against the
 // stand-ins' cores, which are the target's libtavolib.so and libapmib.so. Written in the module's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // getOtherConfig and getWlStaNum on a machine without wireless interfaces: both radios report
 // absent, the band comes from the store (0 when unreadable), and the 24 members are printed as
 // cJSON formats them, numbers through the soft-float runtime.

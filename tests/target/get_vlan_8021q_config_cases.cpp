@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // getVlan8021Q_Config: every row of its case table (tests/cases/), each a request on a router in
 // the row's operation mode with the row's records, failing calls and count; then the result, the
 // reply or its absence, and the calls where the row lists them.

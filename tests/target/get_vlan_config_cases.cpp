@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // getVlanConfig: every row of its case table (tests/cases/).
 #include "tests/cases/get_vlan_config_rows.h"
 #include "tests/target/driver.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // module_init: the five hooks, in the order of the hook table, whatever the host answers.
 #include "module/vlancfg.h"
 #include "tests/cases/module_init_rows.h"

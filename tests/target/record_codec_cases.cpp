@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // The VLAN record is little-endian with its 16-bit vid at the odd offset 1, on every router:
 // what the module reads back are the bytes it wrote (the setters' case tables check those) on a
 // big-endian core as on a little-endian one, and no load traps there.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // setVlan8021Q_Config: every row of its case table (tests/cases/), each a request on a router
 // in the row's operation mode with the row's records in the table and its store fault.
 #include "tests/cases/set_vlan_8021q_config_rows.h"

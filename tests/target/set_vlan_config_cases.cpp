@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // setVlanConfig: every row of its case table (tests/cases/), each a request on a router in the
 // row's operation mode with the row's records in the table and its store fault; then the reads
 // before the writes, and the default entry's bytes.

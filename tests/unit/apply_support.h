@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // What the tests of the apply paths share: the store writes, the list the refresh writes, and
 // stdout captured around one call.
 #pragma once

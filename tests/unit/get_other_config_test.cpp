@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/socket.h>

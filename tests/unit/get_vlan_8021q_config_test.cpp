@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 #include <limits.h>

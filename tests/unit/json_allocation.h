@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Fails each cJSON allocation of a getter in turn: every failure must leave no reply, result -1
 // and nothing allocated behind.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 // Every store call of every handler path made to fail alone. The calls come from a real run of the
 // path, so a call a handler gains is failed here too; what each failure must give comes from one
 // table of promises, and a call the table does not name is one the handler does not test.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
