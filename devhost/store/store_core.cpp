@@ -51,6 +51,7 @@ struct Core {
     int callCount;
     bool countOverridden;
     int countOverride;
+    int successResult; // 0: the store's own 1
     Fault faults[STORE_CONTROL_LIMIT];
     int faultCount;
     int failingNumbers[STORE_CONTROL_LIMIT];
@@ -134,7 +135,8 @@ int refusal(int operation, const ItemInfo *item, const void *value)
 int end(StoreCall *call, int outcome, const void *value)
 {
     call->outcome = outcome;
-    call->result = outcome == STORE_DONE ? 1 : 0;
+    int success = core.successResult != 0 ? core.successResult : 1;
+    call->result = outcome == STORE_DONE ? success : 0;
     call->tableCount = core.settings.tableCount;
     // A commit hands over no bytes.
     if (value != nullptr && call->size > 0)
@@ -336,9 +338,15 @@ void storeOverrideCount(int count)
     core.countOverride = count;
 }
 
+void storeSucceedWith(int result)
+{
+    core.successResult = result;
+}
+
 void storeClearControls(void)
 {
     core.countOverridden = false;
+    core.successResult = 0;
     core.faultCount = 0;
     core.failingNumberCount = 0;
     core.givenCount = 0;

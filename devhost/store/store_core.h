@@ -58,7 +58,7 @@ struct StoreCall {
     int number;    // from 1, counted since the last storeReset
     int operation; // StoreOperation
     int id;        // the item; for a commit its type
-    int result;    // what the caller got: 1 or 0
+    int result;    // what the caller got: 0 on failure, else 1 (or storeSucceedWith's value)
     int outcome;   // StoreOutcome
     int entry;     // table read: the index asked for; append: the entry it became (or would have)
     int tableCount;

@@ -33,6 +33,9 @@ int storeFailCallNumber(int number);
 int storeGiveValue(int number, int value);
 // MIB_VLAN_TBL_NUM reports count instead of the table's size, until storeReset.
 void storeOverrideCount(int count);
+// Every call that succeeds reports result to its caller instead of 1, as a store may with any
+// value but 0 (-1, 2); 0 gives back the 1.
+void storeSucceedWith(int result);
 // Every control above off; the settings and the log stay.
 void storeClearControls();
 

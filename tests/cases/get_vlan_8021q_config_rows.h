@@ -82,6 +82,10 @@ struct ReportRow {
     // The reply written out in full, where the row gives it: holds the pieces' builder to the
     // text the page reads.
     const char *spelledOut;
+    // An integer read by number (0 for none) that answers givenValue instead of the stored one.
+    int givenCall;
+    int givenValue;
+    int successResult; // what the store reports for a call that succeeded; 0 for its own 1
 
     constexpr ReportRow failingCall(int number) const
     {
@@ -108,6 +112,17 @@ struct ReportRow {
     {
         return changed(*this, &ReportRow::spelledOut, reply);
     }
+    constexpr ReportRow answeringCall(int number, int value) const
+    {
+        ReportRow row = *this;
+        row.givenCall = number;
+        row.givenValue = value;
+        return row;
+    }
+    constexpr ReportRow succeedingWith(int result) const
+    {
+        return changed(*this, &ReportRow::successResult, result);
+    }
     template <size_t N> constexpr ReportRow listingCalls(const char *const (&list)[N]) const
     {
         return changed(*this, &ReportRow::calls, callList(list));
@@ -133,14 +148,17 @@ constexpr ReportRow reported(const char *name, int opMode, int enabled,
             pieceList(pieces),
             false,
             CALLS_NOT_LISTED,
-            nullptr};
+            nullptr,
+            0,
+            0,
+            0};
 }
 // The same with the header alone.
 constexpr ReportRow reported(const char *name, int opMode, int enabled, TextList table,
                              int reportedMode, int wanPortId)
 {
-    return {name,      opMode, enabled,          table,  {}, false, 0, 0, reportedMode, wanPortId,
-            NO_PIECES, false,  CALLS_NOT_LISTED, nullptr};
+    return {name,      opMode, enabled,          table,   {}, false, 0, 0, reportedMode, wanPortId,
+            NO_PIECES, false,  CALLS_NOT_LISTED, nullptr, 0,  0,     0};
 }
 template <size_t T>
 constexpr ReportRow reported(const char *name, int opMode, int enabled,
@@ -154,8 +172,8 @@ template <size_t T>
 constexpr ReportRow unanswered(const char *name, int opMode, int enabled,
                                const char *const (&table)[T])
 {
-    return {name, opMode,    enabled, textList(table),  {},     false, 0, -1, 0,
-            0,    NO_PIECES, false,   CALLS_NOT_LISTED, nullptr};
+    return {name, opMode,    enabled, textList(table),  {},      false, 0, -1, 0,
+            0,    NO_PIECES, false,   CALLS_NOT_LISTED, nullptr, 0,     0, 0};
 }
 
 // The calls as the call logs write them (devhost/store/store_call_line.h).
@@ -239,6 +257,30 @@ constexpr ReportRow REPORT_ROWS[] = {
     reported("reports an unreadable mode as -1", 0, 0, {BRIDGE_ON_PORT_0("64 00")}, -1, 1,
              {memberPiece(1, 100, "", 0), disabledSlots(2, 17)})
         .failingCall(1),
+
+    // Mode 0: an entry of another rule (2, 5) is "Unknown" and no bridge entry, so it does not end
+    // the WAN slot; the bridge entry after it does.
+    reported("UnknownEntriesBeforeTheBridgeEntryInTheWanSlot", 0, 1,
+             {"02 32 00 00 09 00 00 00 00 00 00 00", NAT_ON_PORT_0("05 00"),
+              "05 3c 00 00 01 00 00 00 01 00 00 00", BRIDGE_ON_PORT_0("06 00")},
+             0, 1,
+             {memberPiece(1, 50, "Unknown", 0), memberPiece(1, 5, "NAT", 0),
+              memberPiece(1, 60, "Unknown", 1), disabledSlots(2, 3),
+              memberPiece(4, 50, "Unknown", 0), disabledSlots(5, 17)}),
+    // The report's mode read answers 0, the WAN port rule's own 1: mode 0's forward texts, and the
+    // WAN port rule's "wanPortId" 18, which no slot is, so no WAN stop.
+    reported("ModeReadsAnswering0Then1", 0, 1, {BRIDGE_ON_PORT_0("06 00"), NAT_ON_PORT_0("05 00")},
+             0, 18,
+             {memberPiece(1, 6, "Bridge", 0), memberPiece(1, 5, "NAT", 0), disabledSlots(2, 17)})
+        .answeringCall(3, 1)
+        .listingCalls({MODE_READ(0), "get MIB_VLAN_ENABLED (3413) -> 1", MODE_READ(1),
+                       "get MIB_VLAN_TBL_NUM (3414) -> 2",
+                       IN_EVERY_SLOT(ENTRY_READ(1, 1, 6, 0x1, 0x0), ENTRY_READ(2, 0, 5, 0x1, 0x0)),
+                       REPORT_SENT}),
+    // Any result but 0 is a success, the table reads' too.
+    reported("AStoreReportingSuccessAsMinus1", 0, 1, {DEFAULT_ENTRY}, 0, 1,
+             {disabledSlots(2, 4), memberPiece(5, 2, "Bridge", 0), disabledSlots(6, 17)})
+        .succeedingWith(-1),
 
     // The WAN slot in mode 0 ends at its first bridge entry, whatever stands before it.
     reported("NatBeforeBridge", 0, 1, {NAT_ON_PORT_0("05 00"), BRIDGE_ON_PORT_0("06 00")}, 0, 1,
@@ -345,7 +387,8 @@ inline void rowReport(const ReportRow &row, ExpectedReport *report)
 }
 
 // The row's store, over the settings already there: the mode, the switch, the records, the
-// failing calls and the count; false when the store takes no more.
+// failing and answered calls, the success result and the count; false when the store takes no
+// more.
 inline bool arrangeRow(const ReportRow &row)
 {
     storeSetInt(MIB_OP_MODE, row.opMode);
@@ -359,6 +402,9 @@ inline bool arrangeRow(const ReportRow &row)
     for (int number : row.failingCalls)
         if (number != 0 && !storeFailCallNumber(number))
             return false;
+    if (row.givenCall != 0 && !storeGiveValue(row.givenCall, row.givenValue))
+        return false;
+    storeSucceedWith(row.successResult);
     if (row.countOverridden)
         storeOverrideCount(row.count);
     return true;

@@ -86,6 +86,13 @@ const ApplyRow APPLY_ROWS[] = {
             {REBUILD_MODE_0, "set MIB_HW_NAT_LAN_VID (3410) 55 -> ok", ADDED(1, 0, 55, 0x2, 0x0),
              NAT_PORT_VIDS(8 55 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0), TAIL(4)})
         .printing("entry Id: 55  entry.membermask :2 \nVLAN_TBL_NUM =1\n"),
+    // A negative Enable is on as 2 is: its forwarding ignored, slot W's vid still the NAT vid.
+    applied("negative Enable on slot W and slot 3: on, in no entry, W's vid the NAT vid", 0,
+            {"vlanEnabled", "1", SLOT(1, "-1", "1", "1", "55"), NAT(2, "0", "20"),
+             SLOT(3, "-2", "2", "0", "70")},
+            {REBUILD_MODE_0, "set MIB_HW_NAT_LAN_VID (3410) 55 -> ok", ADDED(1, 0, 55, 0x2, 0x2),
+             NAT_PORT_VIDS(8 55 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0), TAIL(4)})
+        .printing("entry Id: 55  entry.membermask :2 \nVLAN_TBL_NUM =1\n"),
     applied("Enable 2 alone: a slot on, but no entry", 0,
             {"vlanEnabled", "1", SLOT(5, "2", "2", "0", "60")},
             {REBUILD_MODE_0, NAT_PORT_VIDS_DEFAULT, TAIL(4)})
@@ -95,6 +102,18 @@ const ApplyRow APPLY_ROWS[] = {
             {REBUILD_MODE_0, ADDED(1, 1, 60, 0x11, 0x0),
              NAT_PORT_VIDS(60 9 9 9 60 9 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0), TAIL(4)})
         .printing("VLAN_TBL_NUM =1\n"),
+    // A negative mode is any other mode: no preset, no WAN bit, and the refresh's first-match
+    // scans, which the entry kept by the refused delete-all tells from the last entry (50).
+    applied(
+        "mode -1: no preset, no WAN bit, port 2 on the first untagged entry's vid", -1,
+        {"vlanEnabled", "1", NAT(1, "1", "100"), TAGGED_BRIDGE(2, "100"), UNTAGGED_BRIDGE(3, "50")},
+        {"set MIB_VLAN_TBL_DELALL (265562) -> fail: injected fault",
+         "set MIB_VLAN_ENABLED (3413) 1 -> ok", "set MIB_HW_NAT_LAN_VID (3410) 100 -> ok",
+         ADDED(2, 0, 100, 0x1, 0x1), ADDED(3, 1, 100, 0x2, 0x2), ADDED(4, 1, 50, 0x4, 0x0),
+         NAT_PORT_VIDS(8 100 300 9 9 9 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0), TAIL(-1)})
+        .despite(failingSet(MIB_VLAN_TBL_DELALL))
+        .printing("entry Id: 100  entry.membermask :1 \nVLAN_TBL_NUM =4\n")
+        .over({"01 2c 01 00 04 00 00 00 00 00 00 00"}),
     applied("mode 1: W of 18, NAT vid 0 untagged, no WAN bit in bridges", 1,
             {"vlanEnabled", "1", NAT(1, "1", "10"), NAT(2, "0", "20"), TAGGED_BRIDGE(3, "100")},
             {REBUILD, "set MIB_HW_NAT_LAN_VID (3410) 0 -> ok", ADDED(1, 0, 0, 0x3, 0x0),
@@ -106,6 +125,24 @@ const ApplyRow APPLY_ROWS[] = {
             {REBUILD, "set MIB_HW_NAT_LAN_VID (3410) 0 -> ok", ADDED(1, 0, 0, 0x1, 0x1),
              NAT_PORT_VIDS(9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0), TAIL(5)})
         .printing("entry Id: 0  entry.membermask :1 \nVLAN_TBL_NUM =1\n"),
+    // Only tagged bridge slots join a group: not the tagged NAT slot 1 nor slot 3, on but in no
+    // entry, on the group's vid 100. Groups go by their lowest slot, whatever their vids.
+    applied("tagged NAT and Enable 2 slots stay out of a group on their vid; groups in slot order",
+            2,
+            {"vlanEnabled", "1", NAT(1, "1", "100"), TAGGED_BRIDGE(2, "200"),
+             SLOT(3, "2", "2", "1", "100"), TAGGED_BRIDGE(4, "100"), TAGGED_BRIDGE(5, "100")},
+            {REBUILD, "set MIB_HW_NAT_LAN_VID (3410) 100 -> ok", ADDED(1, 0, 100, 0x1, 0x1),
+             ADDED(2, 1, 200, 0x2, 0x2), ADDED(3, 1, 100, 0x18, 0x18),
+             NAT_PORT_VIDS(8 200 9 100 100 9 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0), TAIL(6)})
+        .printing("entry Id: 100  entry.membermask :1 \nVLAN_TBL_NUM =3\n"),
+    // Two slots on: a group's scan that went one past slot 17 would find a tagged bridge slot on
+    // vid 100 there in what the form keeps after the slots.
+    applied("NAT slot 1 and one tagged slot on its vid: the group is that slot and the WAN bit", 0,
+            {"vlanEnabled", "1", NAT(1, "0", "100"), TAGGED_BRIDGE(3, "100")},
+            {REBUILD_MODE_0, "set MIB_HW_NAT_LAN_VID (3410) 100 -> ok", ADDED(1, 0, 100, 0x1, 0x0),
+             ADDED(2, 1, 100, 0x5, 0x5),
+             NAT_PORT_VIDS(100 9 100 9 9 9 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0), TAIL(4)})
+        .printing("entry Id: 100  entry.membermask :1 \nVLAN_TBL_NUM =2\n"),
     applied("vids 1 and 65537 make two groups, both stored as vid 1", 0,
             {"vlanEnabled", "1", TAGGED_BRIDGE(2, "1"), TAGGED_BRIDGE(3, "65537")},
             {REBUILD_MODE_0, ADDED(1, 1, 1, 0x3, 0x3), ADDED(2, 1, 1, 0x5, 0x5),
@@ -129,6 +166,20 @@ const ApplyRow APPLY_ROWS[] = {
         .printing("VLAN_TBL_NUM =1\n"),
     applied("vlan_id 0 is the same", 0, {"vlanEnabled", "1", UNTAGGED_BRIDGE(4, "0")},
             {REBUILD_MODE_0, ADDED(1, 1, 0, 0x9, 0x0), NAT_PORT_VIDS_DEFAULT, TAIL(4)})
+        .printing("VLAN_TBL_NUM =1\n"),
+    // An empty (slot 2) or missing (slot 4) vlan_id ends only that slot's reading.
+    applied("an empty and a missing vlan_id before slot 6: vid 0, slot 6 read on", 0,
+            {"vlanEnabled", "1", TAGGED_BRIDGE(2, ""), "Enable_4", "1", "vlan_forward_4", "2",
+             "vlan_tag_4", "0", TAGGED_BRIDGE(6, "40")},
+            {REBUILD_MODE_0, ADDED(1, 1, 0, 0x3, 0x3), ADDED(2, 1, 40, 0x21, 0x21),
+             ADDED(3, 1, 0, 0x9, 0x0),
+             NAT_PORT_VIDS(8 9 9 9 9 40 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0), TAIL(4)})
+        .printing("VLAN_TBL_NUM =3\n"),
+    // Slot 1 is the WAN port: its own bit and the WAN bit are one.
+    applied("mode 0: slot 1 an untagged bridge slot, the WAN bit in the mask once", 0,
+            {"vlanEnabled", "1", UNTAGGED_BRIDGE(1, "40"), UNTAGGED_BRIDGE(3, "50")},
+            {REBUILD_MODE_0, ADDED(1, 1, 40, 0x5, 0x0),
+             NAT_PORT_VIDS(40 9 40 9 9 9 9 9 9 9 9 9 9 9 9 9 9 0 0 0 0 0 0 0), TAIL(4)})
         .printing("VLAN_TBL_NUM =1\n"),
     applied("seventeen tagged slots on one vid: one entry on every port", 0,
             {"vlanEnabled", "1", TAGGED_BRIDGE(1, "100"), TAGGED_BRIDGE(2, "100"),

@@ -41,14 +41,14 @@ constexpr SwitchRow switched(const char *name, int opMode, const char *vlanEnabl
                              const char *const (&calls)[C])
 {
     return {name,  opMode, vlanEnabled, textList(table), after, NO_FAULT, textList(calls),
-            false, 0,      "",          false,           0};
+            false, 0,      "",          false,           0,     0};
 }
 template <size_t C>
 constexpr SwitchRow switched(const char *name, int opMode, const char *vlanEnabled, TextList table,
                              TableAfter after, const char *const (&calls)[C])
 {
     return {name,  opMode, vlanEnabled, table, after, NO_FAULT, textList(calls),
-            false, 0,      "",          false, 0};
+            false, 0,      "",          false, 0,     0};
 }
 
 // A request that a tested store failure stops with its message and -1.
@@ -58,14 +58,14 @@ constexpr SwitchRow refused(const char *name, int opMode, StoreFault fault, cons
                             const char *const (&calls)[C])
 {
     return {name,  opMode, vlanEnabled, textList(table), after, fault, textList(calls),
-            false, -1,     "",          false,           0};
+            false, -1,     "",          false,           0,     0};
 }
 template <size_t C>
 constexpr SwitchRow refused(const char *name, int opMode, StoreFault fault, const char *vlanEnabled,
                             TextList table, TableAfter after, const char *const (&calls)[C])
 {
     return {name,  opMode, vlanEnabled, table, after, fault, textList(calls),
-            false, -1,     "",          false, 0};
+            false, -1,     "",          false, 0,     0};
 }
 
 } // namespace
@@ -133,6 +133,22 @@ const SwitchRow SWITCH_ROWS[] = {
         .listingEveryCall()
         .printing("set apmib_enabled ok!\nVLAN_TBL_NUM =-2\n")
         .countingAs(-2),
+    // Any result but 0 is a success: each tested read and write passes.
+    switched("a store reporting success as -1: switched on and seeded", 0, "1", EMPTY_TABLE,
+             TABLE_DEFAULT_ONLY,
+             {START(0), "get MIB_VLAN_ENABLED (3413) -> 1", "set MIB_VLAN_ENABLED (3413) 1 -> ok",
+              "get MIB_VLAN_TBL_NUM (3414) -> 0", SEED, REFRESH_READS(0, 1), SEEDED_NAT_PORT_VIDS,
+              TAIL(4)})
+        .listingEveryCall()
+        .printing(REFRESHED_LINES)
+        .succeedingWith(-1),
+    // Not empty, though the first byte reads as a negative char where char is signed.
+    switched("mode 0 with a first byte of 0xc3 switches off", 0, "\xc3\xa9", THREE_ENTRIES,
+             TABLE_UNCHANGED,
+             {START(0), "get MIB_VLAN_ENABLED (3413) -> 1", "set MIB_VLAN_ENABLED (3413) 0 -> ok",
+              TAIL(4)})
+        .listingEveryCall()
+        .printing(SWITCH_LINE),
     refused("unreadable mode: the field is not even fetched", 0, failingGet(MIB_OP_MODE), "1",
             THREE_ENTRIES, TABLE_UNCHANGED,
             {"get MIB_OP_MODE (192) -> fail: injected fault", "ERR_MSG Get operation mode error!"})

@@ -28,7 +28,8 @@ struct SwitchRow {
     int result;
     const char *printed; // what the setter prints on stdout
     bool countOverridden;
-    int count; // what MIB_VLAN_TBL_NUM reports instead of the table's size, when overridden
+    int count;         // what MIB_VLAN_TBL_NUM reports instead of the table's size, when overridden
+    int successResult; // what the store reports for a call that succeeded; 0 for its own 1
 
     // The store refuses fault and the setter goes on.
     constexpr SwitchRow despite(StoreFault refusal) const
@@ -42,6 +43,10 @@ struct SwitchRow {
     constexpr SwitchRow printing(const char *lines) const
     {
         return changed(*this, &SwitchRow::printed, lines);
+    }
+    constexpr SwitchRow succeedingWith(int result) const
+    {
+        return changed(*this, &SwitchRow::successResult, result);
     }
     constexpr SwitchRow countingAs(int reported) const
     {

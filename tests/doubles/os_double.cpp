@@ -30,7 +30,9 @@ OsState &state()
 
 bool isScriptedFd(int fd)
 {
-    return state().wirelessScripted && fd >= FIRST_SCRIPTED_FD;
+    const OsState &os = state();
+    return os.wirelessScripted &&
+           (fd >= FIRST_SCRIPTED_FD || (os.socketDescriptor >= 0 && fd == os.socketDescriptor));
 }
 
 template <typename Fn> Fn next(const char *name)
@@ -97,7 +99,9 @@ int socket(int domain, int type, int protocol)
         return -1;
     }
     ++state().openSockets;
-    return doubles::FIRST_SCRIPTED_FD + state().socketsOpened++;
+    const int opened = state().socketsOpened++;
+    return state().socketDescriptor >= 0 ? state().socketDescriptor
+                                         : doubles::FIRST_SCRIPTED_FD + opened;
 }
 
 int ioctl(int fd, unsigned long request, ...)

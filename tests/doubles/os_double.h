@@ -24,6 +24,9 @@ struct OsState {
     // Wireless driver: socket, ioctl and close on the sockets it hands out.
     bool wirelessScripted = false;
     bool socketFails = false;
+    // When 0 or more, the descriptor every socket gets: 0 in a host started with standard input
+    // closed, where the kernel hands out the lowest free descriptor again once it is closed.
+    int socketDescriptor = -1;
     std::map<std::string, WirelessInterface> interfaces;
     int openSockets = 0;
     int socketsOpened = 0;

@@ -20,6 +20,7 @@ void runsEveryPath(void)
         if (row.countOverridden)
             storeOverrideCount(row.count);
         expectInt("fault injected", injectFault(row.fault), 1);
+        storeSucceedWith(row.successResult);
         const char *const withField[] = {"vlanEnabled", row.vlanEnabled, nullptr};
         expectInt("result",
                   callRegisteredHook("setVlanConfig", row.vlanEnabled ? withField : nullptr),

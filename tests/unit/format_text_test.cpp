@@ -77,6 +77,29 @@ TEST(FormatTextTest, CutsToTheBufferAndTellsTheWholeLength)
     EXPECT_EQ(untouched, 'x');
 }
 
+struct EndCase {
+    const char *format;
+    const char *out;
+};
+
+// No conversion but %d, %s and %%: any other, or a % that ends the format, ends the text there,
+// with nothing more taken from the arguments.
+const EndCase END_CASES[] = {
+    {"vid %d%x, then %d", "vid 5"},
+    {"vid %d%", "vid 5"},
+};
+
+TEST(FormatTextTest, AnUnknownConversionEndsTheText)
+{
+    for (const EndCase &c : END_CASES) {
+        SCOPED_TRACE(c.format);
+        char out[32];
+        memset(out, 'x', sizeof out);
+        EXPECT_EQ(formatText(out, sizeof out, c.format, 5, 6), strlen(c.out));
+        EXPECT_STREQ(out, c.out);
+    }
+}
+
 TEST(FormatTextTest, PrintsOneLineOnStandardOutput)
 {
     const std::string printed =

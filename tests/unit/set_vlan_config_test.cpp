@@ -38,6 +38,7 @@ TEST_P(SetVlanConfigTest, WritesTheSwitchAndSettlesTheTable)
     if (c.countOverridden)
         doubles::overrideCount(c.count);
     ASSERT_TRUE(injectFault(c.fault));
+    storeSucceedWith(c.successResult);
 
     std::map<std::string, std::string> fields;
     if (c.vlanEnabled != nullptr)

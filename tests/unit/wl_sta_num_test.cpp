@@ -32,6 +32,7 @@ struct QueryCase {
     int result;
     int count;
     std::vector<std::string> calls;
+    int socketDescriptor = -1; // the descriptor the socket gets; -1: the double's own
 };
 
 void PrintTo(const QueryCase &c, std::ostream *os)
@@ -65,6 +66,8 @@ const QueryCase QUERY_CASES[] = {
      0,
      5,
      calls("abcdefghijklmno", true)},
+    // A host started with standard input closed: the socket is descriptor 0, a socket like any.
+    {"SocketOnDescriptor0", "wlan0", false, true, {true, true, 3}, 0, 3, calls("wlan0", true), 0},
 };
 
 class WlStaNumTest : public ::testing::TestWithParam<QueryCase>
@@ -80,6 +83,7 @@ class WlStaNumTest : public ::testing::TestWithParam<QueryCase>
     static void script(const QueryCase &c)
     {
         os().socketFails = c.socketFails;
+        os().socketDescriptor = c.socketDescriptor;
         if (c.present)
             os().interfaces[c.ifname] = c.driver;
     }
