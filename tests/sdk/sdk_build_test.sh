@@ -34,8 +34,10 @@
 #
 # Usage: sdk_build_test.sh SOURCE WORK TRIPLE CJSON_SOURCE TAVOLIB APMIB BUDGET, with
 # SDK_LIBC_SONAME, SDK_LIBC_ROOT (the C library's sysroot), SDK_PROCESSOR, SDK_VERSION (the
-# project's) and either SDK_TOOLCHAIN_FILE (the README lines' toolchain file) or SDK_LIBC_SPECS
-# and SDK_CPU_FLAGS (the router-libc build's specs file and core flags) in the environment.
+# project's), SDK_CPU_FLAGS (the core's compiler flags, the SDK compiler's defaults),
+# SDK_TARGET_LDFLAGS (the firmware's link flags the flash budget assumes) and either
+# SDK_TOOLCHAIN_FILE (the README lines' toolchain file) or SDK_LIBC_SPECS (the router-libc
+# build's specs file) in the environment.
 set -euo pipefail
 source_dir=$1
 work=$2
@@ -49,6 +51,7 @@ libc_root=${SDK_LIBC_ROOT:?}
 processor=${SDK_PROCESSOR:?}
 version=${SDK_VERSION:?}
 libc_specs=${SDK_LIBC_SPECS:-}
+firmware_ldflags=${SDK_TARGET_LDFLAGS:-}
 
 sdk_dir=$source_dir/tests/sdk
 readelf=$triple-readelf
@@ -85,8 +88,9 @@ if [ -n "$libc_specs" ]; then
     sed "s|$libc_root|%R|g" "$libc_specs" >"$toolchain/libc.specs"
     runtime_dir=$(dirname "$(grep -o '[^ ]*/libgcc\.a' "$toolchain/libc.specs" | head -n 1)")
     compiler_dirs+=("$(realpath "$runtime_dir")")
-    compiler_args="-specs=$toolchain/libc.specs --sysroot=$toolchain/sysroot ${SDK_CPU_FLAGS:-}"
+    compiler_args="-specs=$toolchain/libc.specs --sysroot=$toolchain/sysroot"
 fi
+compiler_args="$compiler_args ${SDK_CPU_FLAGS:-}"
 for driver in gcc g++; do
     extra=
     [ $driver = g++ ] && extra=" -L$toolchain/cxx-runtime"
@@ -174,8 +178,8 @@ sdk_build() {
     for expression in "$@"; do
         lines=$(sed -e "$expression" <<<"$lines")
     done
-    SRC=$source_dir SYSROOT=$work/$name/sysroot BUILD=$work/$name/build \
-        STAGING=$work/$name/staging TOOLCHAIN=$readme_toolchain \
+    LDFLAGS="$firmware_ldflags ${LDFLAGS:-}" SRC=$source_dir SYSROOT=$work/$name/sysroot \
+        BUILD=$work/$name/build STAGING=$work/$name/staging TOOLCHAIN=$readme_toolchain \
         bash -euo pipefail -c "$lines" >"$work/$name/log" 2>&1
 }
 
@@ -283,7 +287,8 @@ openwrt_build() {
     make_sysroot package "$root/staging" no-libc
     "${openwrt[@]}" BUILD_DIR="$root/build" STAGING_DIR="$root/staging" PACKAGE_ROOT="$root/root" \
         TOOLCHAIN_DIR="$toolchain" TARGET_CROSS="$triple-" ARCH="$processor" \
-        TARGET_CFLAGS="$cflags" TARGET_LDFLAGS="-L$root/staging/usr/lib -L$root/staging/lib" \
+        TARGET_CFLAGS="$cflags" \
+        TARGET_LDFLAGS="-L$root/staging/usr/lib -L$root/staging/lib $firmware_ldflags" \
         SOURCE_TREE="$work/source" MAKE_FLAGS=VERBOSE=1 "$@" install >"$root/log" 2>&1
 }
 
@@ -302,7 +307,7 @@ buildroot_build() {
     make_sysroot package "$root/staging"
     mkdir -p "$root/host/share/buildroot" "$root/target"
     sed -e "s|@@CMAKE_SYSTEM_PROCESSOR@@|$processor|" -e "s|@@TARGET_CFLAGS@@|$cflags|" \
-        -e "s|@@TARGET_CXXFLAGS@@|$cflags|" -e "s|@@TARGET_LDFLAGS@@||" \
+        -e "s|@@TARGET_CXXFLAGS@@|$cflags|" -e "s|@@TARGET_LDFLAGS@@|$firmware_ldflags|" \
         -e "s|@@STAGING_DIR@@|$root/staging|g" -e "s|@@TARGET_CC@@|$cc|" -e "s|@@TARGET_CXX@@|$cxx|" \
         "$sdk_dir/buildroot/toolchainfile.cmake.in" >"$root/host/share/buildroot/toolchainfile.cmake"
     "${buildroot[@]}" BUILD_DIR="$root/build" STAGING_DIR="$root/staging" TARGET_DIR="$root/target" \
