@@ -100,8 +100,8 @@ for driver in gcc g++; do
 done
 cc=$toolchain/bin/$triple-gcc
 cxx=$toolchain/bin/$triple-g++
-# The C++ runtime the SDK's C++ compiler links its programs with (CMake's compiler check does),
-# where only that compiler looks: a module link that named it would fail.
+# The C++ runtime the SDK's C++ compiler links its programs with (CMake's compiler check does):
+# in a folder of the compiler's own, in no sysroot. (glibc's compiler has its own libstdc++.)
 if [ -n "$libc_specs" ]; then
     "$cc" -shared -nostdlib -o "$toolchain/cxx-runtime/libstdc++.so" -x c /dev/null
 fi
