@@ -276,19 +276,19 @@ check_staging() {
     done
 }
 
-# The OpenWrt package folder through cmake.mk's steps: NAME TARGET_CFLAGS, then make assignments
-# of the BSP's own (VLANCFG_MODULE_DIR, VLANCFG_PLATFORM_DEPENDS). OpenWrt's staging holds no C
-# library: its compiler has its own.
+# The OpenWrt package folder through cmake.mk's steps: NAME TARGET_CFLAGS TARGET_LDFLAGS (besides
+# staging's folders), then make assignments of the BSP's own (VLANCFG_MODULE_DIR,
+# VLANCFG_PLATFORM_DEPENDS). OpenWrt's staging holds no C library: its compiler has its own.
 openwrt=(make -f "$source_dir/packaging/openwrt/vlancfg/Makefile" TOPDIR="$sdk_dir/openwrt")
 openwrt_build() {
-    local name=$1 cflags=$2
-    shift 2
+    local name=$1 cflags=$2 ldflags=$3
+    shift 3
     local root=$work/$name
     make_sysroot package "$root/staging" no-libc
     "${openwrt[@]}" BUILD_DIR="$root/build" STAGING_DIR="$root/staging" PACKAGE_ROOT="$root/root" \
         TOOLCHAIN_DIR="$toolchain" TARGET_CROSS="$triple-" ARCH="$processor" \
         TARGET_CFLAGS="$cflags" \
-        TARGET_LDFLAGS="-L$root/staging/usr/lib -L$root/staging/lib $firmware_ldflags" \
+        TARGET_LDFLAGS="-L$root/staging/usr/lib -L$root/staging/lib $ldflags $firmware_ldflags" \
         SOURCE_TREE="$work/source" MAKE_FLAGS=VERBOSE=1 "$@" install >"$root/log" 2>&1
 }
 
@@ -352,8 +352,9 @@ done
 # Each package as its folder stands (the BSP has packages for the platform libraries), then with
 # a module folder of the BSP's own and the platform libraries staged prebuilt, with no package
 # for them.
-# The flash budget holds for -Os builds: the default runs use it, the others -O2.
-if openwrt_build openwrt "-Os -pipe"; then
+# The flash budget holds for -Os builds without hardening: the default runs use them; the others
+# -O2, and for OpenWrt its default hardening (stack protector, _FORTIFY_SOURCE, full RELRO).
+if openwrt_build openwrt "-Os -pipe" ""; then
     check_lines openwrt "$work/openwrt/log" -Os
     root_files=$(files_under "$work/openwrt/root")
     [ "$root_files" = "./usr/lib/libvlancfg.so " ] || fail "openwrt: the router gets $root_files"
@@ -367,8 +368,8 @@ fi
 prebuilt_metadata=$("${openwrt[@]}" VLANCFG_PLATFORM_DEPENDS= metadata)
 grep -qxF 'DEPENDS=+cJSON' <<<"$prebuilt_metadata" ||
     fail "openwrt: with VLANCFG_PLATFORM_DEPENDS empty, $(grep DEPENDS <<<"$prebuilt_metadata")"
-if openwrt_build openwrt-prebuilt "-O2 -pipe" VLANCFG_PLATFORM_DEPENDS= \
-    VLANCFG_MODULE_DIR=/usr/lib/web/modules; then
+if openwrt_build openwrt-prebuilt "-O2 -pipe -fstack-protector -D_FORTIFY_SOURCE=1" \
+    "-Wl,-z,now -Wl,-z,relro" VLANCFG_PLATFORM_DEPENDS= VLANCFG_MODULE_DIR=/usr/lib/web/modules; then
     check_lines openwrt-prebuilt "$work/openwrt-prebuilt/log" -O2
     root_files=$(files_under "$work/openwrt-prebuilt/root")
     [ "$root_files" = "./usr/lib/web/modules/libvlancfg.so " ] ||
