@@ -80,11 +80,17 @@ for tool in ar nm ranlib strip readelf; do
 done
 compiler_dirs=("$(realpath "$(dirname "$("$triple-gcc" -print-libgcc-file-name)")")")
 compiler_args=
+# The linker scripts of a copied C library name their folders in the copy's own sysroot, as the
+# linker reads them inside one: FOLDER FROM TO.
+relocate_ld_scripts() {
+    { grep -rlI 'GNU ld script' "$1" || true; } | xargs -r sed -i "s|$2|$3|g"
+}
 if [ -n "$libc_specs" ]; then
     # The C library's paths in the specs file become the sysroot's (%R), so that --sysroot (the
     # SDK's staging) wins over the toolchain's own, as with a compiler built for that C library.
     mkdir -p "$toolchain/sysroot"
     cp -a "$libc_root/." "$toolchain/sysroot/"
+    relocate_ld_scripts "$toolchain/sysroot" "$libc_root/" /
     sed "s|$libc_root|%R|g" "$libc_specs" >"$toolchain/libc.specs"
     runtime_dir=$(dirname "$(grep -o '[^ ]*/libgcc\.a' "$toolchain/libc.specs" | head -n 1)")
     compiler_dirs+=("$(realpath "$runtime_dir")")
@@ -132,16 +138,17 @@ DESTDIR="$work/cjson-install" cmake --install "$work/cjson-build" >>"$work/cjson
 cjson=$work/cjson-install/usr
 
 # The target's C library as an SDK's staging holds it, copied once (each sysroot hard-links this
-# copy, never the build machine's files). glibc: the cross compiler's, its linker scripts naming
-# the sysroot's own folders instead of /usr/TRIPLE/lib, without libstdc++.
+# copy, never the build machine's files), without libstdc++. glibc: the cross compiler's, whose
+# /usr/TRIPLE/lib becomes the sysroot's usr/lib.
 libc=$work/libc
 if [ -n "$libc_specs" ]; then
     mkdir -p "$libc"
     cp -a "$libc_root/." "$libc/"
+    relocate_ld_scripts "$libc" "$libc_root/" /
 else
     mkdir -p "$libc/usr"
     cp -a "$libc_root/include" "$libc_root/lib" "$libc/usr/"
-    grep -lI 'GNU ld script' "$libc"/usr/lib/*.so | xargs sed -i "s|$libc_root/lib/|/usr/lib/|g"
+    relocate_ld_scripts "$libc/usr/lib" "$libc_root/lib/" /usr/lib/
 fi
 rm -f "$libc"/usr/lib/libstdc++*
 
@@ -351,58 +358,58 @@ done
 
 # Each package as its folder stands (the BSP has packages for the platform libraries), then with
 # a module folder of the BSP's own and the platform libraries staged prebuilt, with no package
-# for them.
-# The flash budget holds for -Os builds without hardening: the default runs use them; the others
-# -O2, and for OpenWrt its default hardening (stack protector, _FORTIFY_SOURCE, full RELRO).
-if openwrt_build openwrt "-Os -pipe" ""; then
-    check_lines openwrt "$work/openwrt/log" -Os
-    root_files=$(files_under "$work/openwrt/root")
-    [ "$root_files" = "./usr/lib/libvlancfg.so " ] || fail "openwrt: the router gets $root_files"
-    check_staging openwrt "$work/openwrt/staging" /usr/lib
-    check_module openwrt "$work/openwrt/root/usr/lib/libvlancfg.so" "$work/openwrt/staging" \
-        "$work/openwrt/staging/usr/include"
-else
-    fail "openwrt: the package build failed; the end of its log:"
-    tail -n 20 "$work/openwrt/log" >&2
-fi
-prebuilt_metadata=$("${openwrt[@]}" VLANCFG_PLATFORM_DEPENDS= metadata)
-grep -qxF 'DEPENDS=+cJSON' <<<"$prebuilt_metadata" ||
-    fail "openwrt: with VLANCFG_PLATFORM_DEPENDS empty, $(grep DEPENDS <<<"$prebuilt_metadata")"
-if openwrt_build openwrt-prebuilt "-O2 -pipe -fstack-protector -D_FORTIFY_SOURCE=1" \
-    "-Wl,-z,now -Wl,-z,relro" VLANCFG_PLATFORM_DEPENDS= VLANCFG_MODULE_DIR=/usr/lib/web/modules; then
-    check_lines openwrt-prebuilt "$work/openwrt-prebuilt/log" -O2
-    root_files=$(files_under "$work/openwrt-prebuilt/root")
-    [ "$root_files" = "./usr/lib/web/modules/libvlancfg.so " ] ||
-        fail "openwrt-prebuilt: the router gets $root_files"
-    check_staging openwrt-prebuilt "$work/openwrt-prebuilt/staging" /usr/lib/web/modules
-else
-    fail "openwrt-prebuilt: the package build failed; the end of its log:"
-    tail -n 20 "$work/openwrt-prebuilt/log" >&2
-fi
-
-if buildroot_build buildroot "-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64 -Os -g0"; then
-    check_lines buildroot "$work/buildroot/log" -Os
-    [ -e "$work/buildroot/target/usr/lib/libvlancfg.so" ] || fail "buildroot: the target lacks usr/lib/libvlancfg.so"
-    check_staging buildroot "$work/buildroot/staging" /usr/lib
-    check_module buildroot "$work/buildroot/target/usr/lib/libvlancfg.so" "$work/buildroot/staging" \
-        "$work/buildroot/staging/usr/include" --sysroot="$work/buildroot/staging"
-else
-    fail "buildroot: the package build failed; the end of its log:"
-    tail -n 20 "$work/buildroot/log" >&2
-fi
-prebuilt_metadata=$("${buildroot[@]}" BR2_PACKAGE_VLANCFG_PLATFORM_PACKAGES='""' metadata)
-grep -qxF 'DEPENDENCIES=cjson' <<<"$prebuilt_metadata" ||
-    fail "buildroot: with no platform packages, $(grep DEPENDENCIES <<<"$prebuilt_metadata")"
-if buildroot_build buildroot-prebuilt "-O2" BR2_PACKAGE_VLANCFG_PLATFORM_PACKAGES='""' \
-    BR2_PACKAGE_VLANCFG_MODULE_DIR='"/usr/lib/web/modules"'; then
-    check_lines buildroot-prebuilt "$work/buildroot-prebuilt/log" -O2
-    [ -e "$work/buildroot-prebuilt/target/usr/lib/web/modules/libvlancfg.so" ] ||
-        fail "buildroot-prebuilt: the target lacks usr/lib/web/modules/libvlancfg.so"
-    check_staging buildroot-prebuilt "$work/buildroot-prebuilt/staging" /usr/lib/web/modules
-else
-    fail "buildroot-prebuilt: the package build failed; the end of its log:"
-    tail -n 20 "$work/buildroot-prebuilt/log" >&2
-fi
+# for them. The flash budget holds for -Os builds without hardening: the first runs are checked
+# whole; the others use -O2, OpenWrt's with its default hardening (stack protector,
+# _FORTIFY_SOURCE, full RELRO). Each row: system, run, TARGET_CFLAGS' -O flag, the folder the
+# router's root file system is in, the module folder, and then the system's own arguments.
+openwrt_flags="-fstack-protector -D_FORTIFY_SOURCE=1"
+buildroot_flags="-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64"
+package_runs=(
+    "openwrt|openwrt|-Os|root|/usr/lib|-Os -pipe||"
+    "openwrt|openwrt-prebuilt|-O2|root|/usr/lib/web/modules|-O2 -pipe $openwrt_flags|-Wl,-z,now -Wl,-z,relro|VLANCFG_PLATFORM_DEPENDS= VLANCFG_MODULE_DIR=/usr/lib/web/modules"
+    "buildroot|buildroot|-Os|target|/usr/lib|$buildroot_flags -Os -g0||"
+    "buildroot|buildroot-prebuilt|-O2|target|/usr/lib/web/modules|$buildroot_flags -O2||BR2_PACKAGE_VLANCFG_PLATFORM_PACKAGES=\"\" BR2_PACKAGE_VLANCFG_MODULE_DIR=\"/usr/lib/web/modules\""
+)
+for run in "${package_runs[@]}"; do
+    IFS='|' read -r system name optimisation router module_dir cflags ldflags assignments <<<"$run"
+    read -r -a assignments <<<"$assignments"
+    if [ "$system" = openwrt ]; then
+        openwrt_build "$name" "$cflags" "$ldflags" "${assignments[@]}" && built=1 || built=0
+    else
+        buildroot_build "$name" "$cflags" "${assignments[@]}" && built=1 || built=0
+    fi
+    if [ $built = 0 ]; then
+        fail "$name: the package build failed; the end of its log:"
+        tail -n 20 "$work/$name/log" >&2
+        continue
+    fi
+    check_lines "$name" "$work/$name/log" "$optimisation"
+    module=$work/$name/$router$module_dir/libvlancfg.so
+    [ -e "$module" ] || fail "$name: the router gets no ${module_dir#/}/libvlancfg.so"
+    # OpenWrt's package holds the module alone; Buildroot's target gets the headers too, which
+    # its finalize step removes.
+    if [ "$system" = openwrt ] && [ "$(files_under "$work/$name/root")" != ".$module_dir/libvlancfg.so " ]; then
+        fail "$name: the router gets $(files_under "$work/$name/root")"
+    fi
+    check_staging "$name" "$work/$name/staging" "$module_dir"
+    if [ "$optimisation" = -Os ]; then
+        sysroot_args=
+        [ "$system" = buildroot ] && sysroot_args=--sysroot="$work/$name/staging"
+        check_module "$name" "$module" "$work/$name/staging" "$work/$name/staging/usr/include" \
+            $sysroot_args
+    fi
+done
+for line in "openwrt VLANCFG_PLATFORM_DEPENDS= DEPENDS=+cJSON" \
+    'buildroot BR2_PACKAGE_VLANCFG_PLATFORM_PACKAGES="" DEPENDENCIES=cjson'; do
+    read -r system assignment expected <<<"$line"
+    if [ "$system" = openwrt ]; then
+        metadata=$("${openwrt[@]}" "$assignment" metadata)
+    else
+        metadata=$("${buildroot[@]}" "$assignment" metadata)
+    fi
+    grep -qxF "$expected" <<<"$metadata" ||
+        fail "$system: with $assignment, $(grep DEPEND <<<"$metadata"), expected $expected"
+done
 echo "packages: OpenWrt and Buildroot built, staged and installed"
 
 for form in package package-relative pc bare flat; do
