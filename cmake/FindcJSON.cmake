@@ -92,6 +92,12 @@ if(NOT _cjson_how)
       get_target_property(_cjson_configs cjson IMPORTED_CONFIGURATIONS)
       list(GET _cjson_configs 0 _cjson_config)
       get_target_property(CJSON_LIBRARY cjson IMPORTED_LOCATION_${_cjson_config})
+      # cJSON's package passes its own libm on to whatever links it; the shared library already
+      # names it (NEEDED), so the module's link line gets no -lm it does not use.
+      get_target_property(_cjson_type cjson TYPE)
+      if(_cjson_type STREQUAL "SHARED_LIBRARY")
+        set_property(TARGET cjson PROPERTY INTERFACE_LINK_LIBRARIES "")
+      endif()
     else()
       message(STATUS "cJSON: the CMake package in ${_cjson_package_dir} is not used: ${_cjson_usable}")
     endif()

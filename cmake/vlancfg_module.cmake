@@ -4,6 +4,29 @@
 # module itself, its shipped copy, the fuzz targets and the unit tests' copy of its internal steps.
 get_filename_component(VLANCFG_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
+# The version of the public header, generated beside it from the project's version (project() of
+# the top CMakeLists.txt; a project of its own that builds the module's sources, such as the fuzz
+# targets, reads it from there). Every build that includes module/vlancfg.h adds
+# VLANCFG_INCLUDE_DIRS.
+if(NOT DEFINED vlancfg_VERSION)
+  file(STRINGS ${VLANCFG_ROOT}/CMakeLists.txt vlancfg_project REGEX "^project\\(vlancfg VERSION ")
+  string(REGEX MATCH "VERSION (([0-9]+)\\.([0-9]+)\\.([0-9]+))" vlancfg_project "${vlancfg_project}")
+  set(vlancfg_VERSION ${CMAKE_MATCH_1})
+  set(vlancfg_VERSION_MAJOR ${CMAKE_MATCH_2})
+  set(vlancfg_VERSION_MINOR ${CMAKE_MATCH_3})
+  set(vlancfg_VERSION_PATCH ${CMAKE_MATCH_4})
+endif()
+set(VLANCFG_VERSION_HEADER ${CMAKE_BINARY_DIR}/vlancfg-version/vlancfg_version.h)
+configure_file(${VLANCFG_ROOT}/module/vlancfg_version.h.in ${VLANCFG_VERSION_HEADER} @ONLY)
+set(VLANCFG_INCLUDE_DIRS ${VLANCFG_ROOT} ${CMAKE_BINARY_DIR}/vlancfg-version)
+
+# CMake puts the C++ compiler's own link libraries (libstdc++, libm) on the link line of a target
+# with C++ sources even when the C driver links it. The targets linked by the C driver here are the
+# ones that must run without a C++ runtime (the module, the target driver, the cores' program):
+# they get the C driver's libraries alone, so an SDK whose sysroot has no libstdc++ links them.
+# Targets linked by the C++ driver are not affected: the driver adds its runtime itself.
+set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
+
 # The steps the unit tests also call directly: hidden in libvlancfg.so, so built once more into
 # the test binary.
 set(VLANCFG_INTERNAL_STEP_SOURCES
@@ -40,7 +63,7 @@ set(VLANCFG_FLASH_BUDGET 13568)
 # in it too, so that they run wherever the module runs.
 function(vlancfg_without_cxx_runtime target)
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
-  target_include_directories(${target} PRIVATE ${VLANCFG_ROOT})
+  target_include_directories(${target} PRIVATE ${VLANCFG_INCLUDE_DIRS})
 endfunction()
 
 # Everything but the exported functions stays hidden. Every function and object in its own

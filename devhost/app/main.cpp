@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "devhost/app/host_commands.h"
+#include "vlancfg_version.h"
 
 namespace
 {
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     devhost::HostOptions options;
     CLI::App app{"Serves the VLAN configuration module (libvlancfg.so) on a desktop"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "vlancfg-host " VLANCFG_VERSION_STRING);
     CLI::App *serve = app.add_subcommand("serve", "Serve the module's hooks over HTTP");
     serve->add_option("--listen", options.listen, "HOST:PORT; port 0 takes any free port")
         ->capture_default_str();
