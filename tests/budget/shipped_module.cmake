@@ -28,6 +28,15 @@ add_test(NAME budget_shipped_module_elf
           -DEXPORTS_MAP=${VLANCFG_EXPORTS_MAP} -DLIBC=${VLANCFG_TARGET_LIBC_SONAME}
           -P ${PROJECT_SOURCE_DIR}/tests/check_module_elf.cmake)
 
+# Built with the hardening flags firmware SDKs add, it meets them as well: on glibc for MIPS and
+# ARM the stack protector's guard comes from the dynamic loader, which the module then needs.
+vlancfg_shipped_library(vlancfg_hardened)
+target_compile_options(vlancfg_hardened PRIVATE -fstack-protector-strong -D_FORTIFY_SOURCE=2)
+add_test(NAME budget_hardened_module_elf
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vlancfg_hardened> -DREADELF=${CMAKE_READELF}
+          -DEXPORTS_MAP=${VLANCFG_EXPORTS_MAP} -DLIBC=${VLANCFG_TARGET_LIBC_SONAME}
+          -P ${PROJECT_SOURCE_DIR}/tests/check_module_elf.cmake)
+
 if(VLANCFG_FLASH_BUDGET)
   target_link_options(vlancfg_shipped PRIVATE ${VLANCFG_FLASH_LINK_FLAGS})
   add_test(NAME budget_flash_size
