@@ -3,6 +3,12 @@
 # Shared part of the glibc toolchain files: Debian's cross compiler for VLANCFG_TARGET_TRIPLE,
 # its sysroot under /usr/<triple>, and qemu-user to run what it builds (tests and test discovery),
 # for the core VLANCFG_TARGET_CORE names (cmake/toolchain-cores.cmake), or the compiler's default.
+# A target file read for another C library (VLANCFG_TARGET_LIBC, e.g. toolchain-armhf-musl.cmake)
+# gets that library's common part instead.
+if(VLANCFG_TARGET_LIBC)
+  include(${CMAKE_CURRENT_LIST_DIR}/toolchain-router-libc-common.cmake)
+  return()
+endif()
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${VLANCFG_TARGET_PROCESSOR})
 
