@@ -9,7 +9,8 @@
 #
 # Sources, all Debian's: libgcc from gcc-12-source (/usr/src/gcc-12), uClibc-ng from
 # uclibc-source (/usr/src), musl with apt-get source (fetch-debian-source.sh), the kernel headers
-# from linux-libc-dev-<arch>-cross.
+# from linux-libc-dev-<arch>-cross. On ARM the cross compiler's own runtime is the router's: it is
+# copied, not built.
 #
 # Usage: build-router-sysroot.sh musl|uclibc TRIPLE "CPU_FLAGS" DIR
 # Jobs: CMAKE_BUILD_PARALLEL_LEVEL, or every processor.
@@ -48,7 +49,8 @@ step() {
 }
 
 kernel_headers() {
-    local package=linux-libc-dev-${triple%%-*}-cross
+    local package
+    package=linux-libc-dev-$(dpkg-architecture -t "$triple" -qDEB_HOST_ARCH 2>/dev/null)-cross
     local from=/usr/$triple/include
     rm -rf "$sysroot/usr/include"
     mkdir -p "$sysroot/usr/include"
@@ -64,7 +66,7 @@ kernel_headers() {
 # libgcc2.c's integer, complex and power helpers. Without a C library (inhibit_libc), hidden so
 # that no library that links them exports them. The target headers that GCC's own build would
 # generate shrink to the word size: everything else comes from -fbuilding-libgcc's macros.
-compiler_runtime() {
+mips_compiler_runtime() {
     local src=$dir/gcc-src
     local gcc_tar
     gcc_tar=$(ls /usr/src/gcc-12/gcc-12.*.tar.xz)
@@ -127,6 +129,26 @@ compiler_runtime() {
     done
 }
 
+# Debian's ARM cross runtimes are built for the routers' ABIs (ARMv7-A hard-float, Thumb-2;
+# ARMv8-A): the C library's start files aside, they serve musl as they are.
+arm_compiler_runtime() {
+    local from file
+    from=$(dirname "$("$triple-gcc" $cpu_flags -print-libgcc-file-name)")
+    rm -rf "$runtime"
+    mkdir -p "$runtime"
+    for file in libgcc.a crtbegin.o crtbeginS.o crtend.o crtendS.o; do
+        cp "$from/$file" "$runtime/"
+    done
+}
+
+compiler_runtime() {
+    case $triple in
+    mips*) mips_compiler_runtime ;;
+    arm* | aarch64*) arm_compiler_runtime ;;
+    *) echo "no compiler runtime for $triple" >&2; return 1 ;;
+    esac
+}
+
 musl() {
     local src=$dir/musl/source
     if [ ! -f "$src/configure" ]; then
@@ -162,8 +184,9 @@ uclibc() {
         cd "$src"
         make ARCH=mips defconfig
         # The router's C library: soft-float (no FPU), the CPU's -march, C99 math for cJSON,
-        # NPTL threads, shared libraries; locales left out, and the loader's cache, which under
-        # qemu would be the build machine's /etc/ld.so.cache.
+        # NPTL threads, shared libraries, the stack protector's guard for hardened builds;
+        # locales left out, and the loader's cache, which under qemu would be the build
+        # machine's /etc/ld.so.cache.
         cat >>.config <<EOF
 ARCH_WANTS_${endian}_ENDIAN=y
 CONFIG_MIPS_O32_ABI=y
@@ -173,6 +196,7 @@ DO_C99_MATH=y
 UCLIBC_HAS_THREADS=y
 UCLIBC_HAS_THREADS_NATIVE=y
 HAVE_SHARED=y
+UCLIBC_HAS_SSP=y
 # UCLIBC_HAS_LOCALE is not set
 # LDSO_CACHE_SUPPORT is not set
 KERNEL_HEADERS="$sysroot/usr/include"
@@ -182,7 +206,8 @@ RUNTIME_PREFIX="/"
 DEVEL_PREFIX="/usr/"
 EOF
         make ARCH=mips olddefconfig
-        for option in "ARCH_WANTS_${endian}_ENDIAN=y" "UCLIBC_HAS_SOFT_FLOAT=y" "DO_C99_MATH=y"; do
+        for option in "ARCH_WANTS_${endian}_ENDIAN=y" "UCLIBC_HAS_SOFT_FLOAT=y" "DO_C99_MATH=y" \
+            "UCLIBC_HAS_SSP=y"; do
             grep -qx "$option" .config || { echo "uClibc-ng .config lacks $option" >&2; exit 1; }
         done
         make -j"$jobs" ARCH=mips CC="$triple-gcc -B$runtime" LIBGCC_A="$runtime/libgcc.a" all

@@ -4,4 +4,4 @@
 set(VLANCFG_TARGET_TRIPLE mips-linux-gnu)
 set(VLANCFG_TARGET_PROCESSOR mips)
 set(VLANCFG_QEMU qemu-mips)
-include(${CMAKE_CURRENT_LIST_DIR}/toolchain-debian-mips-common.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-debian-cross-common.cmake)

@@ -4,4 +4,4 @@
 set(VLANCFG_TARGET_TRIPLE mipsel-linux-gnu)
 set(VLANCFG_TARGET_PROCESSOR mipsel)
 set(VLANCFG_QEMU qemu-mipsel)
-include(${CMAKE_CURRENT_LIST_DIR}/toolchain-debian-mips-common.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-debian-cross-common.cmake)

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Shared part of the toolchain files for the C libraries and cores that routers ship: Debian's
 # cross compiler for VLANCFG_TARGET_TRIPLE, made to see only a sysroot of VLANCFG_TARGET_LIBC
-# (musl or uclibc) and a compiler runtime for the routers' CPU, both built by
+# (musl or uclibc) and a compiler runtime for the router's core, both built by
 # build-router-sysroot.sh at the first configure and kept in the build tree. There is no C++
 # runtime for these C libraries: only what needs none is built (VLANCFG_NO_CXX_RUNTIME).
 set(CMAKE_SYSTEM_NAME Linux)
@@ -11,10 +11,8 @@ set(CMAKE_SYSTEM_PROCESSOR ${VLANCFG_TARGET_PROCESSOR})
 set(CMAKE_C_COMPILER ${VLANCFG_TARGET_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${VLANCFG_TARGET_TRIPLE}-g++)
 
-# The routers' cores: MIPS32 release 1 without an FPU. QEMU's 4KEcR1 executes that instruction
-# set and no more (its plain 4KEc also runs release-2 instructions); it has no FPU either.
-set(VLANCFG_TARGET_CPU_FLAGS "-march=mips32 -msoft-float")
-set(VLANCFG_QEMU_CPU 4KEcR1)
+# The router's core (VLANCFG_TARGET_CORE): its compiler flags and QEMU CPU.
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-cores.cmake)
 # uClibc-ng's loader does not bind GNU unique symbols (GCC's default for C++17 inline variables
 # such as the item table): a library exporting one gets a null address for it.
 if(VLANCFG_TARGET_LIBC STREQUAL "uclibc")

@@ -55,8 +55,17 @@ list(APPEND VLANCFG_MODULE_SOURCES ${VLANCFG_INTERNAL_STEP_SOURCES})
 # The module's exports, one name a line between "global:" and "local:".
 set(VLANCFG_EXPORTS_MAP ${VLANCFG_ROOT}/module/exports.map)
 
-# The flash budget on the router: the stripped MIPS module is at most this many bytes.
-set(VLANCFG_FLASH_BUDGET 13568)
+# The flash budget on the router, by architecture: the stripped module, built -Os and linked with
+# the architecture's firmware link flags, is at most this many bytes. 64-bit ARM: its linker pads
+# the read-only-after-relocation part to the default 64 KiB page; firmware SDKs for 4 KiB-page
+# kernels (most ARM routers) link with 4 KiB pages.
+set(vlancfg_flash_budget_mips 13568)
+set(vlancfg_flash_budget_arm 9728)
+set(vlancfg_flash_budget_aarch64 18688)
+set(vlancfg_flash_link_flags_aarch64 -Wl,-z,max-page-size=4096)
+string(REGEX REPLACE "el$" "" vlancfg_architecture "${CMAKE_SYSTEM_PROCESSOR}")
+set(VLANCFG_FLASH_BUDGET ${vlancfg_flash_budget_${vlancfg_architecture}})
+set(VLANCFG_FLASH_LINK_FLAGS ${vlancfg_flash_link_flags_${vlancfg_architecture}})
 
 # The C++ the module is written in, for the router's C libraries, which rarely come with a C++
 # runtime: no exceptions, no RTTI, no guarded statics. The stand-ins' in-memory cores are written

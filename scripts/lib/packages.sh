@@ -30,14 +30,17 @@ BUILD_PACKAGES=(cmake make g++ gcc binutils pkg-config libcjson-dev googletest l
 # scripts/run: the curl lines it prints, and the README's walk-through.
 RUN_PACKAGES=(curl)
 
-# The router's CPU: cross compilers, qemu-user to run their tests, and dpkg-dev for apt-get source
-# (cJSON is built from Debian's source package for both MIPS builds).
-CROSS_PACKAGES=(g++-mipsel-linux-gnu g++-mips-linux-gnu qemu-user dpkg-dev)
+# The router's CPU: cross compilers for MIPS (both byte orders) and ARM (32-bit hard-float and
+# 64-bit), qemu-user to run their tests, and dpkg-dev for apt-get source (cJSON is built from
+# Debian's source package for every cross build) and dpkg-architecture.
+CROSS_PACKAGES=(g++-mipsel-linux-gnu g++-mips-linux-gnu g++-arm-linux-gnueabihf g++-aarch64-linux-gnu
+    qemu-user dpkg-dev)
 
-# The C libraries routers ship, for MIPS32 release 1 without an FPU: libgcc's sources for the
-# compiler runtime, uClibc-ng's sources and the kernel headers (musl comes with apt-get source),
-# all built with the cross compilers above (cmake/build-router-sysroot.sh).
-ROUTER_LIBC_PACKAGES=(gcc-12-source uclibc-source linux-libc-dev-mipsel-cross linux-libc-dev-mips-cross)
+# The C libraries routers ship, for MIPS32 release 1 without an FPU and for ARM: libgcc's sources
+# for the MIPS compiler runtime, uClibc-ng's sources and the kernel headers (musl comes with
+# apt-get source), all built with the cross compilers above (cmake/build-router-sysroot.sh).
+ROUTER_LIBC_PACKAGES=(gcc-12-source uclibc-source linux-libc-dev-mipsel-cross linux-libc-dev-mips-cross
+    linux-libc-dev-armhf-cross linux-libc-dev-arm64-cross)
 
 # bench/run only: instruction counts, nanoseconds per call, requests per second.
 BENCH_PACKAGES=(valgrind libbenchmark-dev wrk curl jq)

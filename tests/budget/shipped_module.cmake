@@ -5,17 +5,21 @@
 
 # The module once more, as the firmware ships it: -Os and no sanitizer, with GCC's stack-usage
 # and call-graph files beside its objects. Sources and options are the module's own.
-vlancfg_module_library(vlancfg_shipped)
-foreach(property COMPILE_OPTIONS LINK_OPTIONS)
-  get_target_property(value vlancfg_shipped ${property})
-  if(VLANCFG_SANITIZE_FLAGS)
-    list(REMOVE_ITEM value ${VLANCFG_SANITIZE_FLAGS})
-  endif()
-  set_property(TARGET vlancfg_shipped PROPERTY ${property} "${value}")
-endforeach()
-target_compile_options(vlancfg_shipped PRIVATE -Os)
-# The router finds the platform libraries where the firmware installs them, not in this build tree.
-set_target_properties(vlancfg_shipped PROPERTIES SKIP_BUILD_RPATH ON)
+function(vlancfg_shipped_library target)
+  vlancfg_module_library(${target})
+  foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+    get_target_property(value ${target} ${property})
+    if(VLANCFG_SANITIZE_FLAGS)
+      list(REMOVE_ITEM value ${VLANCFG_SANITIZE_FLAGS})
+    endif()
+    set_property(TARGET ${target} PROPERTY ${property} "${value}")
+  endforeach()
+  target_compile_options(${target} PRIVATE -Os)
+  # The router finds the platform libraries where the firmware installs them, not in this build
+  # tree.
+  set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON)
+endfunction()
+vlancfg_shipped_library(vlancfg_shipped)
 
 # The shipped build meets the module's export, dependency and undefined-symbol rules too (a
 # sanitizer build's own module cannot: it links the sanitizer runtimes).
@@ -24,10 +28,28 @@ add_test(NAME budget_shipped_module_elf
           -DEXPORTS_MAP=${VLANCFG_EXPORTS_MAP} -DLIBC=${VLANCFG_TARGET_LIBC_SONAME}
           -P ${PROJECT_SOURCE_DIR}/tests/check_module_elf.cmake)
 
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^mips")
+# Built with the hardening flags firmware SDKs add, it meets them as well: on glibc for MIPS and
+# ARM the stack protector's guard comes from the dynamic loader, which the module then needs.
+vlancfg_shipped_library(vlancfg_hardened)
+target_compile_options(vlancfg_hardened PRIVATE -fstack-protector-strong -D_FORTIFY_SOURCE=2)
+add_test(NAME budget_hardened_module_elf
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vlancfg_hardened> -DREADELF=${CMAKE_READELF}
+          -DEXPORTS_MAP=${VLANCFG_EXPORTS_MAP} -DLIBC=${VLANCFG_TARGET_LIBC_SONAME}
+          -P ${PROJECT_SOURCE_DIR}/tests/check_module_elf.cmake)
+
+if(VLANCFG_FLASH_BUDGET)
+  target_link_options(vlancfg_shipped PRIVATE ${VLANCFG_FLASH_LINK_FLAGS})
   add_test(NAME budget_flash_size
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vlancfg_shipped> -DSTRIP=${CMAKE_STRIP}
             -DLIMIT=${VLANCFG_FLASH_BUDGET} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_module_size.cmake)
+endif()
+# Where the firmware's link flags change the size, the figure without them, printed, not held.
+if(VLANCFG_FLASH_LINK_FLAGS)
+  vlancfg_shipped_library(vlancfg_shipped_default_link)
+  add_test(NAME budget_flash_size_default_link
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vlancfg_shipped_default_link>
+            -DSTRIP=${CMAKE_STRIP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_module_size.cmake)
 endif()
 

@@ -1,12 +1,23 @@
 # SPDX-FileCopyrightText: the vlancfg authors
 # SPDX-License-Identifier: MIT
-# Shared part of the two MIPS toolchain files: Debian's cross compiler for VLANCFG_TARGET_TRIPLE,
-# its sysroot under /usr/<triple>, and qemu-user to run what it builds (tests and test discovery).
+# Shared part of the glibc toolchain files: Debian's cross compiler for VLANCFG_TARGET_TRIPLE,
+# its sysroot under /usr/<triple>, and qemu-user to run what it builds (tests and test discovery),
+# for the core VLANCFG_TARGET_CORE names (cmake/toolchain-cores.cmake), or the compiler's default.
+# A target file read for another C library (VLANCFG_TARGET_LIBC, e.g. toolchain-armhf-musl.cmake)
+# gets that library's common part instead.
+if(VLANCFG_TARGET_LIBC)
+  include(${CMAKE_CURRENT_LIST_DIR}/toolchain-router-libc-common.cmake)
+  return()
+endif()
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${VLANCFG_TARGET_PROCESSOR})
 
 set(CMAKE_C_COMPILER ${VLANCFG_TARGET_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${VLANCFG_TARGET_TRIPLE}-g++)
+
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-cores.cmake)
+set(CMAKE_C_FLAGS_INIT "${VLANCFG_TARGET_CPU_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${VLANCFG_TARGET_CPU_FLAGS}")
 
 # A caller's CMAKE_SYSROOT and CMAKE_FIND_ROOT_PATH (a firmware SDK's staging) are kept and
 # searched first; the cross compiler's own folder comes after them.
@@ -63,4 +74,8 @@ ${vlancfg_lib}/crti.o \
 endif()
 
 # -L: the target's dynamic loader and libraries come from the cross sysroot.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VLANCFG_QEMU} -L /usr/${VLANCFG_TARGET_TRIPLE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VLANCFG_QEMU})
+if(VLANCFG_QEMU_CPU)
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu ${VLANCFG_QEMU_CPU})
+endif()
+list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -L /usr/${VLANCFG_TARGET_TRIPLE})
