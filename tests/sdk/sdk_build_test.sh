@@ -442,7 +442,11 @@ if CFLAGS=-H CXXFLAGS=-H LDFLAGS=-Wl,--trace sdk_build sysroot-only; then
     read_files=$(sed -n -e 's/^\.\+ //p' -e 's/^-l[^ ]* (\(.*\))$/\1/p' -e '/: mode /d' \
         -e 's|^\(/[^ ]*\)$|\1|p' "$work/sysroot-only/log" | xargs realpath -m | sort -u)
     sysroot=$work/sysroot-only/sysroot
-    for file in "$sysroot/usr/include/stdio.h" "$sysroot/usr/lib/$libc_soname"; do
+    # The C library where the sysroot holds it: usr/lib for glibc and musl, lib for uClibc-ng
+    # (whose libc.so script names /lib/libc.so.1, the same file as its libc.so.0).
+    libc_file=$sysroot/usr/lib/$libc_soname
+    [ -e "$libc_file" ] || libc_file=$sysroot/lib/$libc_soname
+    for file in "$sysroot/usr/include/stdio.h" "$(realpath -m "$libc_file")"; do
         grep -qxF "$file" <<<"$read_files" || fail "sysroot-only: the build did not read $file"
     done
     outside=()
