@@ -32,6 +32,11 @@ export function hasWanRow(wanSlot) {
   return wanSlot >= 1 && wanSlot <= SLOT_COUNT;
 }
 
+// getWanPortMask and wanPortIndex: the slot the module takes for the WAN port in opMode.
+export function wanSlotOf(opMode) {
+  return modeOf(opMode) === 'noWan' ? SLOT_COUNT + 1 : 1;
+}
+
 // setVlan8021Q_Config with addEffect 0: the table the module writes for the form fields (a Map
 // of name to text), entry by entry in its order: the NAT entry, one tagged bridge entry per VLAN
 // id, one untagged bridge entry.
@@ -102,6 +107,14 @@ export function tableFromForm(fields, opMode, wanSlot) {
   return table;
 }
 
+// setVlan8021Q_Config as a whole: addEffect other than 0 writes the switch alone and keeps the
+// table before; 0 (or none) rebuilds it from the form.
+export function tableAfterApply(fields, opMode, wanSlot, before) {
+  if (atoi(fields.has('addEffect') ? fields.get('addEffect') : '0') !== 0)
+    return before;
+  return tableFromForm(fields, opMode, wanSlot);
+}
+
 function forwardText(mode, forwardRule) {
   if (mode === 'noWan')
     return 'Bridge';
@@ -111,13 +124,16 @@ function forwardText(mode, forwardRule) {
 }
 
 // getVlan8021Q_Config: the 802.1Q report of a table, slot by slot, in the shape the page reads it.
-export function reportFromTable(table, opMode, wanSlot) {
+// count: what the store gives as the number of entries, the table's size unless it says other;
+// a negative one reads no entry and lists every slot as in none.
+export function reportFromTable(table, opMode, wanSlot, count = table.length) {
   const mode = modeOf(opMode);
   const slots = [];
+  const read = count > 0 ? table.slice(0, count) : [];
   for (let n = 1; n <= SLOT_COUNT; ++n) {
     const memberships = [];
     let stopped = false;
-    for (const entry of table) {
+    for (const entry of read) {
       if (mode === 'gateway' && entry.forwardRule === 1 && n === wanSlot) {
         stopped = true;
         break;
@@ -127,7 +143,7 @@ export function reportFromTable(table, opMode, wanSlot) {
                            tagged: entry.taggedmask !== 0 });
     }
     // An empty table lists no slot; a WAN slot stopped before any entry has no piece.
-    const listed = table.length > 0 && (memberships.length > 0 || !stopped);
+    const listed = count !== 0 && (memberships.length > 0 || !stopped);
     slots[n] = { listed, memberships };
   }
   return slots;
