@@ -239,8 +239,8 @@ function deriveGateway(slots, rows, wanSlot) {
     wan.tagged = nat.tagged;
   }
   if (bridges.length > 0)
-    wan.notes.push('Also in bridge VLAN ' + bridges.join(', ') + ': in operation mode 0 ' +
-                   'the router puts the WAN port into every bridge VLAN.');
+    wan.notes.push('An apply puts it into every bridge VLAN it writes (operation mode 0); ' +
+                   'the report does not show it there.');
 }
 
 // Mode 1: every VLAN is reported as a bridge. NAT ports have VLAN id 0 in this mode by the

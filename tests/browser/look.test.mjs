@@ -132,20 +132,25 @@ test('on a phone every checkbox and its caption are one target of 24 x 24 px or 
   assert.equal(await control(page, 'port4', 'on').isChecked(), true);
 });
 
-test('device codes in words only where the router gives them a meaning', async (t) => {
+test('the device in one line of words; codes the router does not name only in the details',
+     async (t) => {
   const cases = [
-    { opMode: 0, text: '0: with a WAN port (port position 0); VLAN support can be switched on' },
-    { opMode: 1, text: '1: no WAN port; VLAN support stays off' },
-    { opMode: 3, text: '3, not named by the router' },
+    { opMode: 0, line: 'Operation mode 0: router with a WAN port, port1.' },
+    { opMode: 1, line: 'Operation mode 1: no WAN port. This page can turn VLAN support off ' +
+                       'here, not on.' },
+    { opMode: 3, line: 'Operation mode 3: WAN port port1. The router does not report NAT or ' +
+                       'Bridge in this mode, and this page can turn VLAN support off here, ' +
+                       'not on.' },
   ];
   for (const c of cases) {
     const host = await hostFor(t, { settings: { opMode: c.opMode, band: 2 } });
     const { page } = await openPage(t, host);
     await waitForStatus(page, LOADED);
+    assert.equal(await page.locator('#device-line').innerText(), c.line);
     const fact = (term) => page.locator('.facts div')
-      .filter({ has: page.getByText(term, { exact: true }) }).locator('dd').innerText();
-    assert.equal(await fact('Operation mode'), c.text);
-    assert.equal(await fact('Band selection'), '2, not named by the router');
+      .filter({ has: page.getByText(term, { exact: true }) }).locator('dd').textContent();
+    assert.equal(await page.locator('.facts').isVisible(), false, 'the details are open');
+    assert.equal(await fact('Band selection (code)'), '2, not named by the router');
   }
 });
 
@@ -154,43 +159,52 @@ test('NAT, Bridge, Tagged and VLAN id are explained, and the WAN rule of mode 0 
   const host = await hostFor(t, { settings: { table: TABLE } });
   const { page } = await openPage(t, host);
   await waitForStatus(page, LOADED);
+  // Short help at the controls, folded until asked for.
+  assert.equal(await page.locator('#glossary').isVisible(), false);
+  await page.getByText('How VLANs work on this router').click();
   assert.deepEqual(await page.locator('#glossary dt').allInnerTexts(),
                    ['NAT', 'Bridge', 'Tagged', 'VLAN id']);
   assert.equal(await page.locator('#shared-4').innerText(),
-               'port1 (WAN) joins it too (operation mode 0).');
+               'An apply puts port1 (WAN) in it too (operation mode 0).');
   assert.match(await page.locator('#glossary').innerText(), new RegExp(
     'In operation mode 0 the router puts the WAN port, port1, into every bridge VLAN as well'));
   assert.match(await page.locator('#shared-3').innerText(), /The NAT ports' VLAN/);
 });
 
-test('the overview by VLAN lists each VLAN with its members', async (t) => {
+test('the overview lists each VLAN with its members as the reports show them', async (t) => {
   const host = await hostFor(t, { settings: { table: TABLE } });
   const { page } = await openPage(t, host);
   await waitForStatus(page, LOADED);
-  const rows = await page.locator('#overview-rows tr').evaluateAll((trs) =>
-    trs.map((tr) => [...tr.children].map((cell) => cell.innerText.replace(/\n/g, '; '))));
-  const derived = ' (by the operation mode 0 rule; not in the report)';
-  assert.deepEqual(rows, [
-    ['10', 'NAT', 'port1 (WAN), untagged; port3, untagged'],
-    ['100', 'Bridge', 'port1 (WAN), tagged' + derived + '; port4, tagged'],
-    ['200', 'Bridge', 'port1 (WAN), untagged' + derived + '; port5, untagged; wlan2, untagged'],
+  // The WAN port is in the bridge VLANs by the mode-0 rule, which the report does not show.
+  assert.deepEqual(await page.locator('#overview li').allInnerTexts(), [
+    'VLAN 10 NAT: port1 (WAN) untagged, port3 untagged',
+    'VLAN 100 Bridge: port4 tagged',
+    'VLAN 200 Bridge: port5 untagged, wlan2 untagged',
   ]);
+  assert.match(await page.locator('#unreported-note').innerText(),
+               /may also hold VLANs that no report shows/);
 });
 
 test('wireless rows stand under their radio, and a silent radio folds them', async (t) => {
   const host = await hostFor(t, {});
-  const route = firstRadioOnly;
-  const { page } = await openPage(t, host, { route });
-  await waitForStatus(page, LOADED);
-  const heads = await page.locator('.group-head .group-name').allInnerTexts();
-  assert.deepEqual(heads, ['Radio wlan1 (interface wlan0): answers',
-                           'Radio wlan2 (interface wlan1): does not answer']);
-  assert.equal(await page.locator('#row-6').isVisible(), true);
-  assert.equal(await page.locator('#row-12').isVisible(), false);
-  const fold = page.getByRole('button', { name: 'Show its 6 ports' });
-  assert.equal(await fold.getAttribute('aria-expanded'), 'false');
-  await fold.click();
-  assert.equal(await page.locator('#row-12').isVisible(), true);
-  assert.deepEqual(await portNotes(page, 'wlan2'),
-                   ['Radio wlan2 (interface wlan1) does not answer.']);
+  for (const viewport of [{ width: 1000, height: 900 }, { width: 390, height: 844 }]) {
+    const { page } = await openPage(t, host, { route: firstRadioOnly, viewport });
+    await waitForStatus(page, LOADED);
+    const heads = await page.locator('.group-head .group-name').allInnerTexts();
+    assert.deepEqual(heads, ['Radio wlan1 (interface wlan0): answers',
+                             'Radio wlan2 (interface wlan1): does not answer']);
+    // Each fold button says which radio's ports it shows or hides.
+    assert.deepEqual(await page.locator('.group-head button').allInnerTexts(),
+                     ['Hide the ports of wlan1', 'Show the ports of wlan2']);
+    assert.equal(await page.locator('#row-6').isVisible(), true);
+    // Folded rows stay hidden at phone width too.
+    for (let slot = 12; slot <= 17; ++slot)
+      assert.equal(await page.locator('#row-' + slot).isVisible(), false, viewport.width + ' px');
+    const fold = page.getByRole('button', { name: 'Show the ports of wlan2' });
+    assert.equal(await fold.getAttribute('aria-expanded'), 'false');
+    await fold.click();
+    assert.equal(await page.locator('#row-12').isVisible(), true);
+    assert.deepEqual(await portNotes(page, 'wlan2'),
+                     ['Radio wlan2 (interface wlan1) does not answer.']);
+  }
 });

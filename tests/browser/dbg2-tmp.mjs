@@ -1,0 +1,15 @@
+import { launchBrowser } from './browser.mjs';
+import { startHost } from './host.mjs';
+const host = await startHost({});
+const b = await launchBrowser();
+const page = await (await b.newContext({ viewport: { width: 1000, height: 900 } })).newPage();
+page.on('pageerror', (e) => console.log('PAGEERROR', e.message, e.stack));
+await page.goto(host.url);
+await page.waitForTimeout(800);
+await page.getByLabel('port3 on', { exact: true }).check();
+const vid = page.getByLabel('port3 VLAN id', { exact: true });
+await vid.fill('0');
+await page.getByRole('button', { name: /^Apply/ }).click();
+await page.waitForTimeout(300);
+console.log(await page.evaluate(() => [document.activeElement.id, document.getElementById('error').textContent, document.getElementById('status').textContent]));
+await b.close(); await host.stop();
