@@ -158,7 +158,7 @@ async function refresh(message, base, waiting) {
       render();
       const kept = edits ? layEdits(edits) : '';
       showError('');
-      announce(message(loaded) + kept);
+      announce(message(loaded) + kept, !base);
       return true;
     } catch (e) {
       if (!e.unreachable) {

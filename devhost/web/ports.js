@@ -108,6 +108,7 @@ export function unfoldRow(row) {
 
 export function buildRows() {
   groups = buildGroups();
+  $('take-nat').addEventListener('click', takeAsNat);
   for (let n = 1; n <= SLOT_COUNT; ++n) {
     const tr = element('tr', { id: 'row-' + n });
     const th = element('th', { scope: 'row' });
@@ -285,41 +286,42 @@ function natSource() {
                             : 'VLAN id 0 while ' + name + ', the WAN port, is off';
 }
 
+function askingRows() {
+  return rows.filter((r) => r.enable.checked && r.forward.value === rules.UNKNOWN);
+}
+
 // Ports whose forwarding the reports leave open, said at load above the table, with the answer
-// most of them have: NAT, as they carry the NAT ports' VLAN.
+// most of them have: NAT, as they carry the NAT ports' VLAN. The button stays the same element,
+// so that a click on it survives the check of a field it takes the focus from.
 function renderAskNote() {
-  const asking = rows.filter((r) => r.enable.checked && r.forward.value === rules.UNKNOWN);
-  const note = $('ask-note');
-  note.hidden = asking.length === 0;
-  if (asking.length === 0) {
-    note.replaceChildren();
+  const asking = askingRows();
+  $('ask-note').hidden = asking.length === 0;
+  if (asking.length === 0)
     return;
-  }
   const names = asking.map((r) => portLabel(r.slot));
   const list = names.length === 1 ? names[0]
     : names.slice(0, -1).join(', ') + ' and ' + names[names.length - 1];
   const opMode = view.state.opMode;
-  const text = rules.modeOf(opMode) === 'gateway'
+  const each = names.length === 1 ? 'it' : 'each';
+  $('ask-text').textContent = rules.modeOf(opMode) === 'gateway'
     ? 'The router reports the forwarding of ' + list + ' as unknown. Choose NAT or Bridge for ' +
-      (names.length === 1 ? 'it' : 'each') + ', or '
+      each + ', or '
     : 'The router does not report NAT or Bridge in operation mode ' + opMode + ': ' + list +
       (names.length === 1 ? ' has' : ' have') + ' the NAT ports\' VLAN and may be either. ' +
-      'Choose for ' + (names.length === 1 ? 'it' : 'each') + ', or ';
-  const button = element('button', { type: 'button', id: 'take-nat', class: 'secondary' },
-                         names.length === 1 ? 'Take it as NAT' : 'Take them as NAT');
-  button.addEventListener('click', () => {
-    for (const row of asking) {
-      setForward(row, rules.NAT, '');
-      setFieldError(row.forward, row.forwardError, '');
-    }
-    rows.forEach(updateRowControls);
-    updateNatText();
-    renderAskNote();
-    view.onChange();
-    view.onMistakes();
-    $('ports-title').focus();
-  });
-  note.replaceChildren(text, button, '.');
+      'Choose for ' + each + ', or ';
+  $('take-nat').textContent = names.length === 1 ? 'Take it as NAT' : 'Take them as NAT';
+}
+
+function takeAsNat() {
+  for (const row of askingRows()) {
+    setForward(row, rules.NAT, '');
+    setFieldError(row.forward, row.forwardError, '');
+  }
+  rows.forEach(updateRowControls);
+  updateNatText();
+  view.onChange();
+  view.onMistakes();
+  $('ports-title').focus();
 }
 
 function updateNatText() {

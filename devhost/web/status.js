@@ -9,8 +9,11 @@ const TICK_MS = 250;
 
 const $ = (id) => document.getElementById(id);
 
-export function announce(text) {
+// idle: a word that needs no answer (the settings read); on a phone it stays out of the bar,
+// which is then the one row of its buttons, and is still read out.
+export function announce(text, idle = false) {
   $('status').textContent = text;
+  $('status').classList.toggle('idle', idle);
 }
 
 export function showError(text) {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  LOADED, bit, control, firstRadioOnly, hostFor, openPage, portNotes, useBrowser,
+  LOADED, applyButton, bit, control, firstRadioOnly, hostFor, openPage, portNotes, useBrowser,
   waitForStatus,
 } from './pages.mjs';
 
@@ -187,24 +187,72 @@ test('the overview lists each VLAN with its members as the reports show them', a
 
 test('wireless rows stand under their radio, and a silent radio folds them', async (t) => {
   const host = await hostFor(t, {});
-  for (const viewport of [{ width: 1000, height: 900 }, { width: 390, height: 844 }]) {
+  for (const viewport of [{ width: 390, height: 844 }, { width: 1000, height: 900 }]) {
     const { page } = await openPage(t, host, { route: firstRadioOnly, viewport });
     await waitForStatus(page, LOADED);
     const heads = await page.locator('.group-head .group-name').allInnerTexts();
     assert.deepEqual(heads, ['Radio wlan1 (interface wlan0): answers',
                              'Radio wlan2 (interface wlan1): does not answer']);
+    assert.equal(await page.locator('#row-6').isVisible(), true);
+    // Folded rows stay hidden, at phone width too.
+    for (let slot = 12; slot <= 17; ++slot)
+      assert.equal(await page.locator('#row-' + slot).isVisible(), false, viewport.width + ' px');
     // Each fold button says which radio's ports it shows or hides.
     assert.deepEqual(await page.locator('.group-head button').allInnerTexts(),
                      ['Hide the ports of wlan1', 'Show the ports of wlan2']);
-    assert.equal(await page.locator('#row-6').isVisible(), true);
-    // Folded rows stay hidden at phone width too.
-    for (let slot = 12; slot <= 17; ++slot)
-      assert.equal(await page.locator('#row-' + slot).isVisible(), false, viewport.width + ' px');
     const fold = page.getByRole('button', { name: 'Show the ports of wlan2' });
     assert.equal(await fold.getAttribute('aria-expanded'), 'false');
     await fold.click();
     assert.equal(await page.locator('#row-12').isVisible(), true);
     assert.deepEqual(await portNotes(page, 'wlan2'),
                      ['Radio wlan2 (interface wlan1) does not answer.']);
+  }
+});
+
+// Seven VLANs: the NAT VLAN, five tagged bridge VLANs and the untagged one.
+const SEVEN_VLANS = [
+  { forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
+  ...[101, 102, 103, 104, 105].map((vid, i) => ({
+    forwardRule: 1, vid, membermask: bit(1) | bit(3 + (i % 3)),
+    taggedmask: bit(1) | bit(3 + (i % 3)) })),
+  { forwardRule: 1, vid: 200, membermask: bit(1) | bit(6) | bit(7), taggedmask: 0 },
+];
+
+test('the first view at 1280 x 900 shows the switch and every VLAN, without scrolling',
+     async (t) => {
+  const host = await hostFor(t, { settings: { vlanEnabled: 1, table: SEVEN_VLANS } });
+  const viewport = { width: 1280, height: 900 };
+  const { page } = await openPage(t, host, { viewport });
+  await waitForStatus(page, LOADED);
+  const bar = await page.locator('#action-bar').boundingBox();
+  const inFirstView = async (locator) => {
+    const box = await locator.boundingBox();
+    return box !== null && box.y >= 0 && box.y + box.height <= bar.y;
+  };
+  assert.ok(await inFirstView(page.getByLabel('VLAN support on')), 'the switch');
+  const vlans = page.locator('#overview li');
+  assert.equal(await vlans.count(), 7);
+  for (let i = 0; i < 7; ++i)
+    assert.ok(await inFirstView(vlans.nth(i)), await vlans.nth(i).innerText());
+  assert.ok(await inFirstView(page.locator('#unreported-note')), 'the word on unreported VLANs');
+  assert.ok(await inFirstView(page.locator('#device-line')), 'the device line');
+});
+
+test('on a phone the idle bar is one row and covers no control of the first view',
+     async (t) => {
+  const host = await hostFor(t, { settings: { vlanEnabled: 0, table: SEVEN_VLANS } });
+  const viewport = { width: 390, height: 844 };
+  const { page } = await openPage(t, host, { viewport });
+  await waitForStatus(page, LOADED);
+  const bar = await page.locator('#action-bar').boundingBox();
+  const apply = await applyButton(page).boundingBox();
+  assert.ok(bar.height < apply.height + 30, 'the idle bar is ' + bar.height + ' px high');
+  // A tap anywhere on the switch lands on the switch, not on the bar's Apply.
+  const box = await page.getByLabel('VLAN support on').boundingBox();
+  for (const y of [box.y + 2, box.y + box.height / 2, box.y + box.height - 2]) {
+    const hit = await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.id ||
+                                                document.elementFromPoint(x, y)?.tagName,
+                                    [box.x + box.width / 2, y]);
+    assert.equal(hit, 'vlan-enabled', 'at y ' + y);
   }
 });

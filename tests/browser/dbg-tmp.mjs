@@ -1,0 +1,13 @@
+import { launchBrowser } from '/work/wt/page-third-round/tests/browser/browser.mjs';
+import { startHost } from '/work/wt/page-third-round/tests/browser/host.mjs';
+const host = await startHost({ settings: JSON.parse(process.env.S || '{}') });
+const b = await launchBrowser();
+const ctx = await b.newContext({ viewport: { width: Number(process.env.W || 1280), height: Number(process.env.H || 900) }, colorScheme: process.env.SCHEME || 'light' });
+const page = await ctx.newPage();
+page.on('pageerror', (e) => console.log('PAGEERROR', e.message, e.stack));
+page.on('console', (m) => console.log('CONSOLE', m.text()));
+await page.goto(host.url);
+await page.waitForTimeout(1500);
+console.log(await page.locator('#status').innerText());
+if (process.env.SHOT) await page.screenshot({ path: process.env.SHOT, fullPage: !!process.env.FULL });
+await b.close(); await host.stop();

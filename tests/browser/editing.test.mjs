@@ -1,0 +1,152 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
+// The editor's own checks and answers: a field checked as it is left, the reason at the control
+// that refuses, one spelling of a VLAN id, the questions the reports leave open said at load,
+// the dialogs named by what they do, and only what the reports show stated as stored.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import {
+  LOADED, REFRESHED, applyButton, bit, control, hostFor, openPage, portNotes,
+  rewriteButton, useBrowser, waitForStatus,
+} from './pages.mjs';
+
+useBrowser();
+
+async function loaded(t, settings, options) {
+  const host = await hostFor(t, { settings });
+  const opened = await openPage(t, host, options);
+  await waitForStatus(opened.page, LOADED);
+  return { host, ...opened };
+}
+
+const error = (page) => page.locator('#error');
+const fieldError = (page, slot) => page.locator('#vid-err-' + slot);
+
+test('a VLAN id is checked as it is left, and the summary goes with the last mistake',
+     async (t) => {
+  const { page, setterRequests } = await loaded(t, {});
+  const vid3 = control(page, 'port3', 'VLAN id');
+  const vid4 = control(page, 'port4', 'VLAN id');
+  await control(page, 'port3', 'on').check();
+  await vid3.fill('0');
+  await vid3.press('Tab');
+  assert.match(await fieldError(page, 3).innerText(), /out of range/);
+  assert.equal(await vid3.getAttribute('aria-invalid'), 'true');
+  await control(page, 'port4', 'on').check();
+  await vid4.fill('abc');
+  await vid4.press('Tab');
+  await applyButton(page).click();
+  assert.equal(await error(page).innerText(),
+               '2 fields need correcting (marked in the table); nothing was sent.');
+  await vid3.fill('30');
+  assert.equal(await error(page).innerText(),
+               'One field needs correcting (marked in the table); nothing was sent.');
+  await vid4.fill('40');
+  assert.equal(await error(page).isVisible(), false);
+  assert.equal(setterRequests().length, 0);
+});
+
+test('several VLAN ids on one port are refused with the reason', async (t) => {
+  const { page } = await loaded(t, {});
+  const vid = control(page, 'port3', 'VLAN id');
+  await control(page, 'port3', 'on').check();
+  await control(page, 'port3', 'tagged').check();
+  await vid.fill('100,200');
+  await vid.press('Tab');
+  assert.equal(await fieldError(page, 3).innerText(), 'One VLAN id per port: on this router ' +
+               'each port is in one VLAN. Enter one number from 1 to 4094.');
+});
+
+// port4 in two VLANs: any apply asks, listing the user's own changes.
+const PORT4_TWICE = [
+  { forwardRule: 1, vid: 100, membermask: bit(1) | bit(4), taggedmask: bit(1) | bit(4) },
+  { forwardRule: 1, vid: 200, membermask: bit(1) | bit(4), taggedmask: 0 },
+];
+
+test('" 07 " is VLAN 7 in the field and in every list', async (t) => {
+  const { page } = await loaded(t, { vlanEnabled: 1, table: PORT4_TWICE });
+  const vid = control(page, 'port3', 'VLAN id');
+  await control(page, 'port3', 'on').check();
+  await vid.fill(' 07 ');
+  await vid.press('Tab');
+  assert.equal(await vid.inputValue(), '7');
+  await applyButton(page).click();
+  await page.getByRole('dialog').waitFor();
+  assert.deepEqual(await page.locator('#confirm-own li').allInnerTexts(),
+                   ['port3: off → Bridge, untagged, VLAN 7']);
+});
+
+test('Rewrite the stored settings asks, and sends the switch as shown', async (t) => {
+  const { page, setterRequests } = await loaded(t, { vlanEnabled: 1, table: PORT4_TWICE });
+  await page.getByLabel('VLAN support on').uncheck();
+  await control(page, 'port5', 'on').check();
+  await control(page, 'port5', 'VLAN id').fill('50');
+  await (await rewriteButton(page)).click();
+  const dialog = page.getByRole('dialog', {
+    name: 'Rewrite the stored settings? The router\'s services restart',
+  });
+  await dialog.waitFor();
+  assert.deepEqual(setterRequests(), []);
+  await dialog.getByRole('button', { name: 'Rewrite' }).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  assert.equal(sent.get('addEffect'), '0');
+  assert.equal(sent.get('vlanEnabled'), '0');
+  assert.equal(sent.get('vlan_id_5'), '50');
+  assert.equal(await page.getByLabel('VLAN support on').isChecked(), false);
+});
+
+test('in mode 2 the ports whose forwarding is not reported are named at load, NAT offered',
+     async (t) => {
+  // port1 (WAN) and port2 in the NAT VLAN, port3 a bridge port: the report names neither.
+  const { page, setterRequests } = await loaded(t, {
+    opMode: 2, vlanEnabled: 1,
+    table: [{ forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
+            { forwardRule: 1, vid: 30, membermask: bit(3), taggedmask: 0 }],
+  });
+  assert.equal(await page.locator('#ask-note').innerText(), 'The router does not report NAT ' +
+               'or Bridge in operation mode 2: port1 (WAN) and port2 have the NAT ports\' VLAN ' +
+               'and may be either. Choose for each, or Take them as NAT.');
+  await control(page, 'port3', 'VLAN id').fill('31');
+  await page.getByRole('button', { name: 'Take them as NAT' }).click();
+  assert.equal(await page.locator('#ask-note').isVisible(), false);
+  await applyButton(page).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  assert.deepEqual([sent.get('vlan_forward_1'), sent.get('vlan_forward_2'),
+                    sent.get('vlan_forward_3'), sent.get('vlan_id_3')], ['1', '1', '2', '31']);
+});
+
+test('in mode 1 switching off asks, as this page cannot switch it on again there', async (t) => {
+  const { page, setterRequests } = await loaded(t, { opMode: 1, vlanEnabled: 1 });
+  await page.getByLabel('VLAN support on').uncheck();
+  await applyButton(page).click();
+  const dialog = page.getByRole('dialog', {
+    name: 'Turn off VLANs? This page cannot turn them on again in operation mode 1',
+  });
+  await dialog.waitFor();
+  await dialog.getByRole('button', { name: 'Cancel' }).click();
+  await waitForStatus(page, 'Nothing was sent');
+  assert.deepEqual(setterRequests(), []);
+});
+
+test('after switching on over an empty table only what the reports show is stated', async (t) => {
+  const { page } = await loaded(t, { vlanEnabled: 0, table: [] });
+  await page.getByLabel('VLAN support on').check();
+  await applyButton(page).click();
+  await page.getByRole('dialog', {
+    name: 'Turn on VLANs? The router creates VLAN 2 on port5',
+  }).getByRole('button', { name: 'Turn on' }).click();
+  await waitForStatus(page, REFRESHED);
+  // The report shows port5 alone; the WAN port joins only what a port apply writes.
+  assert.deepEqual(await page.locator('#overview li').allInnerTexts(),
+                   ['VLAN 2 Bridge: port5 untagged']);
+  assert.deepEqual(await portNotes(page, 'port1'), [
+    'Whether it has a VLAN of its own is not reported (the router reports the WAN port only up ' +
+    'to its first bridge VLAN): shown off.',
+    'An apply puts it into every bridge VLAN it writes (operation mode 0); the report does not ' +
+    'show it there.',
+  ]);
+  assert.equal(await control(page, 'port1 (WAN)', 'on').isChecked(), false);
+});
