@@ -7,25 +7,18 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  LOADED, REFRESHED, applyButton, bit, control, hostFor, openPage, portNotes,
-  rewriteButton, useBrowser, waitForStatus,
+  REFRESHED, applyButton, bit, control, openLoaded, portNotes, rewriteButton, useBrowser,
+  waitForStatus,
 } from './pages.mjs';
 
 useBrowser();
-
-async function loaded(t, settings, options) {
-  const host = await hostFor(t, { settings });
-  const opened = await openPage(t, host, options);
-  await waitForStatus(opened.page, LOADED);
-  return { host, ...opened };
-}
 
 const error = (page) => page.locator('#error');
 const fieldError = (page, slot) => page.locator('#vid-err-' + slot);
 
 test('a VLAN id is checked as it is left, and the summary goes with the last mistake',
      async (t) => {
-  const { page, setterRequests } = await loaded(t, {});
+  const { page, setterRequests } = await openLoaded(t, {});
   const vid3 = control(page, 'port3', 'VLAN id');
   const vid4 = control(page, 'port4', 'VLAN id');
   await control(page, 'port3', 'on').check();
@@ -48,7 +41,7 @@ test('a VLAN id is checked as it is left, and the summary goes with the last mis
 });
 
 test('several VLAN ids on one port are refused with the reason', async (t) => {
-  const { page } = await loaded(t, {});
+  const { page } = await openLoaded(t, {});
   const vid = control(page, 'port3', 'VLAN id');
   await control(page, 'port3', 'on').check();
   await control(page, 'port3', 'tagged').check();
@@ -65,7 +58,7 @@ const PORT4_TWICE = [
 ];
 
 test('" 07 " is VLAN 7 in the field and in every list', async (t) => {
-  const { page } = await loaded(t, { vlanEnabled: 1, table: PORT4_TWICE });
+  const { page } = await openLoaded(t, { vlanEnabled: 1, table: PORT4_TWICE });
   const vid = control(page, 'port3', 'VLAN id');
   await control(page, 'port3', 'on').check();
   await vid.fill(' 07 ');
@@ -78,7 +71,7 @@ test('" 07 " is VLAN 7 in the field and in every list', async (t) => {
 });
 
 test('Rewrite the stored settings asks, and sends the switch as shown', async (t) => {
-  const { page, setterRequests } = await loaded(t, { vlanEnabled: 1, table: PORT4_TWICE });
+  const { page, setterRequests } = await openLoaded(t, { vlanEnabled: 1, table: PORT4_TWICE });
   await page.getByLabel('VLAN support on').uncheck();
   await control(page, 'port5', 'on').check();
   await control(page, 'port5', 'VLAN id').fill('50');
@@ -100,7 +93,7 @@ test('Rewrite the stored settings asks, and sends the switch as shown', async (t
 test('in mode 2 the ports whose forwarding is not reported are named at load, NAT offered',
      async (t) => {
   // port1 (WAN) and port2 in the NAT VLAN, port3 a bridge port: the report names neither.
-  const { page, setterRequests } = await loaded(t, {
+  const { page, setterRequests } = await openLoaded(t, {
     opMode: 2, vlanEnabled: 1,
     table: [{ forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
             { forwardRule: 1, vid: 30, membermask: bit(3), taggedmask: 0 }],
@@ -119,7 +112,7 @@ test('in mode 2 the ports whose forwarding is not reported are named at load, NA
 });
 
 test('in mode 1 switching off asks, as this page cannot switch it on again there', async (t) => {
-  const { page, setterRequests } = await loaded(t, { opMode: 1, vlanEnabled: 1 });
+  const { page, setterRequests } = await openLoaded(t, { opMode: 1, vlanEnabled: 1 });
   await page.getByLabel('VLAN support on').uncheck();
   await applyButton(page).click();
   const dialog = page.getByRole('dialog', {
@@ -132,7 +125,7 @@ test('in mode 1 switching off asks, as this page cannot switch it on again there
 });
 
 test('after switching on over an empty table only what the reports show is stated', async (t) => {
-  const { page } = await loaded(t, { vlanEnabled: 0, table: [] });
+  const { page } = await openLoaded(t, { vlanEnabled: 0, table: [] });
   await page.getByLabel('VLAN support on').check();
   await applyButton(page).click();
   await page.getByRole('dialog', {

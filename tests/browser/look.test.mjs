@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  LOADED, applyButton, bit, control, firstRadioOnly, hostFor, openPage, portNotes, useBrowser,
-  waitForStatus,
+  LOADED, applyButton, bit, control, firstRadioOnly, hostFor, openLoaded, openPage, portNotes,
+  useBrowser, waitForStatus,
 } from './pages.mjs';
 
 useBrowser();
@@ -220,10 +220,8 @@ const SEVEN_VLANS = [
 
 test('the first view at 1280 x 900 shows the switch and every VLAN, without scrolling',
      async (t) => {
-  const host = await hostFor(t, { settings: { vlanEnabled: 1, table: SEVEN_VLANS } });
-  const viewport = { width: 1280, height: 900 };
-  const { page } = await openPage(t, host, { viewport });
-  await waitForStatus(page, LOADED);
+  const { page } = await openLoaded(t, { vlanEnabled: 1, table: SEVEN_VLANS },
+                                   { viewport: { width: 1280, height: 900 } });
   const bar = await page.locator('#action-bar').boundingBox();
   const inFirstView = async (locator) => {
     const box = await locator.boundingBox();
@@ -240,10 +238,8 @@ test('the first view at 1280 x 900 shows the switch and every VLAN, without scro
 
 test('on a phone the idle bar is one row and covers no control of the first view',
      async (t) => {
-  const host = await hostFor(t, { settings: { vlanEnabled: 0, table: SEVEN_VLANS } });
-  const viewport = { width: 390, height: 844 };
-  const { page } = await openPage(t, host, { viewport });
-  await waitForStatus(page, LOADED);
+  const { page } = await openLoaded(t, { vlanEnabled: 0, table: SEVEN_VLANS },
+                                   { viewport: { width: 390, height: 844 } });
   const bar = await page.locator('#action-bar').boundingBox();
   const apply = await applyButton(page).boundingBox();
   assert.ok(bar.height < apply.height + 30, 'the idle bar is ' + bar.height + ' px high');

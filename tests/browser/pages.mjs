@@ -128,6 +128,14 @@ export async function hostFor(t, options) {
   return host;
 }
 
+// A host with the given settings and a page on it that has read them.
+export async function openLoaded(t, settings, options) {
+  const host = await hostFor(t, { settings });
+  const opened = await openPage(t, host, options);
+  await waitForStatus(opened.page, LOADED);
+  return { host, ...opened };
+}
+
 export async function waitForStatus(page, text, timeout = REFRESH_TIMEOUT_MS) {
   await page.locator('#status').filter({ hasText: text }).waitFor({ timeout });
 }
