@@ -5,7 +5,7 @@
 import * as rules from './rules.js';
 import {
   checkVid, clearRowErrors, element, isWanRow, natVlan, portLabel, rows, setFieldError,
-  sharesNatVlan, shownRow, unfoldRow, view,
+  sharesNatVlan, sharesUntaggedVlan, shownRow, unfoldRow, view,
 } from './ports.js';
 export { snapshot, editsSince };
 
@@ -169,8 +169,8 @@ export function portForm(vlanEnabled) {
     }
     fields.push(['vlan_forward_' + n, row.forward.value]);
     fields.push(['vlan_tag_' + n, tagged ? '1' : '0']);
-    let vid = nat.vid;
-    if (!sharesNatVlan(row)) {
+    let vid = sharesNatVlan(row) ? nat.vid : shownRow(row).vid;
+    if (!sharesNatVlan(row) && !sharesUntaggedVlan(row)) {
       const checked = checkVid(row.vid.value);
       if (checked.error) {
         setFieldError(row.vid, row.vidError, checked.error);
@@ -179,7 +179,8 @@ export function portForm(vlanEnabled) {
       vid = checked.value || '';
     }
     fields.push(['vlan_id_' + n, vid]);
-    shown[n] = { on: true, forward: row.forward.value, tagged, vid };
+    shown[n] = { on: true, forward: row.forward.value, tagged, vid,
+                 sharedVid: sharesUntaggedVlan(row) };
   }
   if (!rules.hasWanRow(state.wanSlot) && Number.isInteger(state.wanSlot))
     fields.push(['vlan_tag_' + state.wanSlot, nat.tagged ? '1' : '0']);

@@ -153,31 +153,33 @@ export function buildRows() {
     const row = {
       slot: n, tr, name, wan, mark, notes, enable, forward, forwardError, tag, vid, vidError,
       shared,
-      // The port's own Tagged and VLAN id while it shows the NAT ports' shared ones.
+      // The port's own Tagged and VLAN id while it shows the NAT ports' shared ones, and its
+      // own VLAN id while it shows the untagged bridge VLAN's.
       own: null,
+      ownVid: null,
     };
     enable.addEventListener('change', () => {
       if (!enable.checked)
         clearRowErrors(row);
-      controlsChanged(row);
+      controlsChanged();
       view.onMistakes();
     });
     // Checked when it is left; a mark goes as soon as the text is right.
     vid.addEventListener('input', () => {
       if (row.vid.getAttribute('aria-invalid') && !checkVid(row.vid.value).error)
         setFieldError(row.vid, row.vidError, '');
-      controlsChanged(row);
+      controlsChanged();
       view.onMistakes();
     });
     vid.addEventListener('change', () => {
       checkRowVid(row);
-      controlsChanged(row);
+      controlsChanged();
       view.onMistakes();
     });
-    tag.addEventListener('change', () => controlsChanged(row));
+    tag.addEventListener('change', () => controlsChanged());
     forward.addEventListener('change', () => {
       setFieldError(row.forward, row.forwardError, '');
-      controlsChanged(row);
+      controlsChanged();
       view.onMistakes();
     });
     rows.push(row);
@@ -186,7 +188,7 @@ export function buildRows() {
 
 // A VLAN id left with a mistake is marked at once; a right one is written as it is sent.
 function checkRowVid(row) {
-  if (!row.enable.checked || sharesNatVlan(row))
+  if (!row.enable.checked || sharesNatVlan(row) || sharesUntaggedVlan(row))
     return;
   const checked = checkVid(row.vid.value);
   setFieldError(row.vid, row.vidError, checked.error || '');
@@ -194,12 +196,10 @@ function checkRowVid(row) {
     row.vid.value = checked.value;
 }
 
-// The WAN row carries the NAT ports' VLAN id and Tagged: a change there shows on every NAT row.
-function controlsChanged(row) {
-  if (isWanRow(row))
-    rows.forEach(updateRowControls);
-  else
-    updateRowControls(row);
+// The WAN row carries the NAT ports' VLAN id and Tagged, the first untagged bridge port the
+// untagged bridge VLAN's id: a change on one row can show on others.
+function controlsChanged() {
+  rows.forEach(updateRowControls);
   updateNatText();
   view.onChange();
 }
@@ -241,6 +241,25 @@ export function sharesNatVlan(row) {
   return row.enable.checked && row.forward.value === rules.NAT && !isWanRow(row);
 }
 
+function untaggedBridge(row) {
+  return row.enable.checked && row.forward.value === rules.BRIDGE && !row.tag.checked;
+}
+
+// The router keeps one untagged bridge VLAN, with the VLAN id of its lowest port: the other
+// untagged bridge ports show that id and cannot set one of their own.
+function untaggedLead() {
+  return rows.find(untaggedBridge);
+}
+
+export function sharesUntaggedVlan(row) {
+  return untaggedBridge(row) && untaggedLead() !== row;
+}
+
+function leadVid() {
+  const lead = untaggedLead();
+  return checkVid(lead.vid.value).value || lead.vid.value.trim();
+}
+
 // The controls of a port that is off are not sent, so they are not offered either; the WAN
 // port's Tagged is sent in any case because it decides the NAT ports' tagging. A NAT port
 // shows the NAT ports' shared VLAN id and Tagged, which it cannot change on its own.
@@ -255,9 +274,17 @@ function updateRowControls(row) {
     row.vid.value = row.own.vid;
     row.own = null;
   }
+  const follows = sharesUntaggedVlan(row);
+  if (follows && row.ownVid === null) {
+    row.ownVid = row.vid.value;
+    setFieldError(row.vid, row.vidError, '');
+  } else if (!follows && row.ownVid !== null) {
+    row.vid.value = row.ownVid;
+    row.ownVid = null;
+  }
   row.forward.disabled = !on;
   row.vid.disabled = !on;
-  row.vid.readOnly = shares;
+  row.vid.readOnly = shares || follows;
   row.tag.disabled = shares || (!on && !isWanRow(row));
   row.shared.textContent = '';
   if (shares) {
@@ -265,6 +292,11 @@ function updateRowControls(row) {
     row.tag.checked = nat.tagged;
     row.vid.value = nat.vid;
     row.shared.textContent = 'The NAT ports\' VLAN (' + natSource() + ').';
+  } else if (follows) {
+    row.vid.value = leadVid();
+    row.shared.textContent = 'The one untagged bridge VLAN: its VLAN id is set on ' +
+                             displayName(view.state.facts, untaggedLead().slot) +
+                             ', its first port.';
   } else if (isWanRow(row)) {
     row.shared.textContent = 'Also the NAT ports\' VLAN id and Tagged.';
   } else if (on && row.forward.value === rules.BRIDGE && wanJoinsBridges()) {
@@ -379,6 +411,7 @@ function renderRow(row) {
   labelRow(row, portName, isWan);
 
   row.own = null;
+  row.ownVid = null;
   row.enable.checked = derived.on;
   const first = slot.memberships[0];
   setForward(row, derived.forward, first && first.forward !== 'Bridge' ? first.forward : '');
@@ -438,13 +471,16 @@ export function renderTable() {
 export function shownRow(row) {
   const on = row.enable.checked;
   const own = checkVid(row.vid.value).value || row.vid.value.trim();
+  const follows = sharesUntaggedVlan(row);
   return { on, forward: row.forward.value, tagged: row.tag.checked,
-           vid: on ? (sharesNatVlan(row) ? natVlan().vid : own) : '' };
+           vid: on ? (sharesNatVlan(row) ? natVlan().vid : follows ? leadVid() : own) : '',
+           sharedVid: follows };
 }
 
 // Puts a row's controls to values the user chose earlier ({on, forward, tagged, vid}).
 export function setRow(row, values, unfold = true) {
   row.own = null;
+  row.ownVid = null;
   row.enable.checked = values.on;
   if (values.forward === rules.UNKNOWN)
     setForward(row, rules.UNKNOWN, '');

@@ -305,7 +305,8 @@ function describe(mode, m) {
 }
 
 // Whether the row the user sees differs from the one the reports gave. A NAT port's Tagged and
-// VLAN id are the NAT ports' shared ones, not its own.
+// VLAN id are the NAT ports' shared ones, not its own; sharedVid: the VLAN id is the untagged
+// bridge VLAN's.
 export function rowTouched(derived, shown, isWan) {
   if (derived.on !== shown.on)
     return true;
@@ -315,7 +316,8 @@ export function rowTouched(derived, shown, isWan) {
     return true;
   if (shown.forward === NAT && !isWan)
     return false;
-  return derived.tagged !== shown.tagged || derived.vid !== shown.vid;
+  // An untagged bridge port after the first shows the shared VLAN id, not its own.
+  return derived.tagged !== shown.tagged || (!shown.sharedVid && derived.vid !== shown.vid);
 }
 
 // setVlan8021Q_Config followed by getVlan8021Q_Config: what the apply of fields would change

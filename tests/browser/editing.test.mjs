@@ -27,6 +27,7 @@ test('a VLAN id is checked as it is left, and the summary goes with the last mis
   assert.match(await fieldError(page, 3).innerText(), /out of range/);
   assert.equal(await vid3.getAttribute('aria-invalid'), 'true');
   await control(page, 'port4', 'on').check();
+  await control(page, 'port4', 'tagged').check();
   await vid4.fill('abc');
   await vid4.press('Tab');
   await applyButton(page).click();
@@ -38,6 +39,27 @@ test('a VLAN id is checked as it is left, and the summary goes with the last mis
   await vid4.fill('40');
   assert.equal(await error(page).isVisible(), false);
   assert.equal(setterRequests().length, 0);
+});
+
+test('an untagged bridge port after the first shows the one untagged VLAN\'s id, fixed',
+     async (t) => {
+  const { page, setterRequests } = await openLoaded(t, {});
+  for (const port of ['port3', 'port4'])
+    await control(page, port, 'on').check();
+  await control(page, 'port3', 'VLAN id').fill('30');
+  const vid4 = control(page, 'port4', 'VLAN id');
+  assert.equal(await vid4.inputValue(), '30');
+  assert.equal(await vid4.evaluate((field) => field.readOnly), true);
+  assert.equal(await page.locator('#shared-4').innerText(),
+               'The one untagged bridge VLAN: its VLAN id is set on port3, its first port.');
+  // Tagged, it is a VLAN of its own again, with its own id.
+  await control(page, 'port4', 'tagged').check();
+  assert.equal(await vid4.evaluate((field) => field.readOnly), false);
+  await control(page, 'port4', 'tagged').uncheck();
+  await applyButton(page).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  assert.deepEqual([sent.get('vlan_id_3'), sent.get('vlan_id_4')], ['30', '30']);
 });
 
 test('several VLAN ids on one port are refused with the reason', async (t) => {

@@ -58,9 +58,11 @@ describe('the page shows the stored state', () => {
       opMode: 1,
       wanSlot: null,
       wanName: 'none',
+      // The router keeps one untagged bridge VLAN, with the id of its first port: port5 and
+      // wlan2, reported in VLAN 200, show the id an apply gives them (the overview shows 200).
       rows: {
         port1: 'Bridge untagged 10', port3: 'Bridge untagged 10', port4: 'Bridge tagged 100',
-        port5: 'Bridge untagged 200', wlan2: 'Bridge untagged 200',
+        port5: 'Bridge untagged 10', wlan2: 'Bridge untagged 10',
       },
       port1Notes: ['In 3 VLANs: VLAN 10, Bridge, untagged; VLAN 100, Bridge, tagged; ' +
                    'VLAN 200, Bridge, untagged. Applying keeps the first.'],

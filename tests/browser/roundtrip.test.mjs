@@ -150,7 +150,11 @@ async function clickForm(page, form, opMode) {
     // counts also when it is off.
     if ((s.on && (s.forward === 'Bridge' || isWan)) || (!s.on && isWan))
       await control(page, label, 'tagged').setChecked(s.tagged);
-    if (s.on && (s.forward === 'Bridge' || isWan))
+    // An untagged bridge port after the first shows the untagged bridge VLAN's id, set on the
+    // first.
+    const follows = s.on && s.forward === 'Bridge' && !s.tagged &&
+                    form.slots.slice(1, n).some((o) => o.on && o.forward === 'Bridge' && !o.tagged);
+    if (s.on && (s.forward === 'Bridge' || isWan) && !follows)
       await control(page, label, 'VLAN id').fill(s.vid);
   }
   if (opMode === 1)
