@@ -366,19 +366,6 @@ function describeMove(mode, now, then) {
 }
 
 
-// The operation modes that have rules of their own, under the module's names (modeOf), in words.
-// Every other value behaves alike and has no name.
-const OP_MODE_WORDS = {
-  gateway: 'with a WAN port (port position 0); VLAN support can be switched on',
-  noWan: 'no WAN port; VLAN support stays off',
-};
-
-// getVlan8021Q_Config's "opMode" as the page shows it.
-export function opModeText(opMode) {
-  const words = OP_MODE_WORDS[modeOf(opMode)];
-  return String(opMode) + (words ? ': ' + words : ', not named by the router');
-}
-
 // A device code the router gives no meaning (getOtherConfig's band selection, for one).
 export function unnamedText(value) {
   return String(value) + ', not named by the router';
