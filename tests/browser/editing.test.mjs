@@ -148,6 +148,8 @@ test('in mode 1 switching off asks, as this page cannot switch it on again there
 
 test('after switching on over an empty table only what the reports show is stated', async (t) => {
   const { page } = await openLoaded(t, { vlanEnabled: 0, table: [] });
+  // No NAT port, so no word about the NAT ports' VLAN.
+  assert.equal(await page.locator('#nat-text').isVisible(), false);
   await page.getByLabel('VLAN support on').check();
   await applyButton(page).click();
   await page.getByRole('dialog', {
