@@ -227,12 +227,12 @@ async function send(request) {
     const seconds = restartSeconds(reply);
     const started = Date.now();
     startCountdown(seconds);
+    const applying = 'Applying… the router\'s services are restarting (' + seconds + ' s).';
     const waiting = {
       until: started + seconds * 1000,
-      text: 'Applying… the router\'s services are restarting (' + seconds + ' s). The page ' +
-            'reads the settings back once the router answers.',
+      text: applying + ' The page reads the settings back once the router answers.',
     };
-    announce(waiting.text);
+    announce(applying);
     const offNote = request.hook === 'setVlan8021Q_Config' && request.fields[0][1] === '0' &&
                     request.fields[1][1] === '0'
                     ? ' VLAN support is off: the port settings take effect once it is on.' : '';
