@@ -162,6 +162,10 @@ async function refresh(message, base, waiting) {
       return true;
     } catch (e) {
       if (!e.unreachable) {
+        // What the router holds is not known: every edit counts again against what it last
+        // reported.
+        view.base = null;
+        showPending();
         announce('');
         showError('Cannot show the router\'s settings. ' + e.message);
         return false;

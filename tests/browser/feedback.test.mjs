@@ -204,3 +204,21 @@ test('leaving or reloading with unapplied edits asks first', async (t) => {
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.deepEqual(dialogs, ['confirm', 'beforeunload']);
 });
+
+test('a read-back the host answers with an error leaves the sent change counted', async (t) => {
+  const host = await hostFor(t, {});
+  let applied = false;
+  const route = (page) => page.route('**/api/getVlan8021Q_Config', (r) => (applied
+    ? r.fulfill({ status: 500, contentType: 'application/json', body: '{"error":"broken"}' })
+    : r.continue()));
+  const { page } = await openPage(t, host, { route });
+  await waitForStatus(page, LOADED);
+  await control(page, 'port3', 'on').check();
+  await control(page, 'port3', 'VLAN id').fill('30');
+  applied = true;
+  await applyButton(page).click();
+  assert.match(await alertText(page), /^Cannot show the router's settings\. .*broken/);
+  // What the router holds is not known: the change still counts and is marked.
+  assert.equal(await applyButton(page).innerText(), 'Apply 1 change');
+  assert.equal(await page.locator('#mark-3').isVisible(), true);
+});
