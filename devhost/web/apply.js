@@ -114,6 +114,7 @@ export function showPending() {
     : count === 1 ? 'Apply 1 change' : 'Apply ' + count + ' changes';
   // Kept in place, so that focus stays on it once used.
   $('discard').setAttribute('aria-disabled', count === 0 ? 'true' : 'false');
+  view.onShown();
   updateSwitchNote();
   return changes;
 }

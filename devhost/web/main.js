@@ -18,6 +18,7 @@ import {
 import {
   DEFAULT_RESTART_SECONDS, announce, restartSeconds, showError, startCountdown,
 } from './status.js';
+import { resetMatrix } from './matrix.js';
 
 // While the router cannot be reached the page tries again this often; right after an apply,
 // while the services restart, every second.
@@ -73,6 +74,7 @@ function render() {
   $('vlan-enabled').checked = view.state.vlanEnabled !== '0';
   $('switch-reset').checked = false;
   renderTable();
+  resetMatrix();
   showPending();
 }
 

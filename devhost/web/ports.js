@@ -18,7 +18,9 @@ const FORWARD_KINDS = [
 const $ = (id) => document.getElementById(id);
 
 // What the router reported last (set by the page after each read), and the rows built once.
-export const view = { state: null, base: null, onChange: () => {}, onMistakes: () => {} };
+export const view = {
+  state: null, base: null, onChange: () => {}, onMistakes: () => {}, onShown: () => {},
+};
 export const rows = [];
 
 export function element(tag, attributes, text) {
@@ -198,7 +200,7 @@ function checkRowVid(row) {
 
 // The WAN row carries the NAT ports' VLAN id and Tagged, the first untagged bridge port the
 // untagged bridge VLAN's id: a change on one row can show on others.
-function controlsChanged() {
+export function controlsChanged() {
   rows.forEach(updateRowControls);
   updateNatText();
   view.onChange();
@@ -247,7 +249,7 @@ function untaggedBridge(row) {
 
 // The router keeps one untagged bridge VLAN, with the VLAN id of its lowest port: the other
 // untagged bridge ports show that id and cannot set one of their own.
-function untaggedLead() {
+export function untaggedLead() {
   return rows.find(untaggedBridge);
 }
 
@@ -378,7 +380,7 @@ function updateNatText() {
   renderAskNote();
 }
 
-function setForward(row, kind, reported) {
+export function setForward(row, kind, reported) {
   let unknown = row.forward.querySelector('option[value="' + rules.UNKNOWN + '"]');
   if (kind !== rules.UNKNOWN) {
     if (unknown)

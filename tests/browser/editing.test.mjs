@@ -167,3 +167,49 @@ test('after switching on over an empty table only what the reports show is state
   ]);
   assert.equal(await control(page, 'port1 (WAN)', 'on').isChecked(), false);
 });
+
+test('VLANs by port: a tick puts a port in that VLAN, each port in one, Add VLAN for a tagged one',
+     async (t) => {
+  const { page, setterRequests } = await openLoaded(t, {
+    vlanEnabled: 1,
+    table: [
+      { forwardRule: 1, vid: 100, membermask: bit(1) | bit(2) | bit(3),
+        taggedmask: bit(1) | bit(2) | bit(3) },
+      { forwardRule: 1, vid: 200, membermask: bit(1) | bit(4), taggedmask: bit(1) | bit(4) },
+    ],
+  });
+  const matrix = page.locator('#matrix');
+  const cell = (port, vlan) => matrix.getByLabel(port + ' in ' + vlan, { exact: true });
+  assert.deepEqual(await matrix.locator('tbody th').allInnerTexts(),
+                   ['NAT VLAN 0', 'Tagged VLAN 100', 'Tagged VLAN 200',
+                    'Untagged VLAN (no port yet)']);
+  assert.equal(await cell('port3', 'Tagged VLAN 100').isChecked(), true);
+  // The WAN port joins every bridge VLAN an apply writes: the router's rule, not a choice.
+  assert.equal(await cell('port1 (WAN)', 'Tagged VLAN 100').count(), 0);
+  assert.deepEqual(await matrix.locator('tbody tr').nth(1).locator('.by-rule').allInnerTexts(),
+                   ['by rule']);
+  await cell('port3', 'Tagged VLAN 200').check();
+  assert.equal(await cell('port3', 'Tagged VLAN 100').isChecked(), false);
+  assert.equal(await control(page, 'port3', 'VLAN id').inputValue(), '200');
+
+  const vid = page.getByLabel('New tagged VLAN, VLAN id');
+  const add = page.getByRole('button', { name: 'Add VLAN' });
+  await vid.fill('100');
+  await add.click();
+  assert.equal(await page.locator('#add-vid-error').innerText(), 'VLAN 100 is there already.');
+  await vid.fill('5000');
+  await add.click();
+  assert.match(await page.locator('#add-vid-error').innerText(), /out of range/);
+  await vid.fill('300');
+  await add.click();
+  assert.equal(await page.locator('#add-vid-error').innerText(), '');
+  await cell('port5', 'Tagged VLAN 300').check();
+
+  // Only what the user changed: it goes straight out.
+  await applyButton(page).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  assert.deepEqual(['3', '5'].map((n) => [sent.get('vlan_forward_' + n), sent.get('vlan_tag_' + n),
+                                          sent.get('vlan_id_' + n)]),
+                   [['2', '1', '200'], ['2', '1', '300']]);
+});

@@ -115,6 +115,14 @@ test('on a phone every checkbox and its caption are one target of 24 x 24 px or 
     for (const box of document.querySelectorAll('input[type="checkbox"]')) {
       if (box.getClientRects().length === 0)
         continue;
+      // A cell of VLANs by port: the box itself, named after its VLAN and port.
+      if (box.closest('#matrix')) {
+        const rect = box.getBoundingClientRect();
+        if (rect.width < 24 || rect.height < 24 || !box.getAttribute('aria-label'))
+          found.push(box.getAttribute('aria-label') + ': ' + Math.round(rect.width) + ' x ' +
+                     Math.round(rect.height));
+        continue;
+      }
       const target = box.closest('.check-target, label');
       const rect = (target || box).getBoundingClientRect();
       if (!target || rect.width < 24 || rect.height < 24 || !target.textContent.trim())

@@ -87,8 +87,8 @@ describe('the page shows the stored state', () => {
       // Only the page itself and the three reports, all from the host.
       assert.deepEqual(requests.map((r) => new URL(r.url()).pathname).sort(),
                        ['/', '/api/getOtherConfig', '/api/getVlan8021Q_Config',
-                        '/api/getVlanConfig', '/apply.js', '/main.js', '/ports.js',
-                        '/reports.js', '/rules.js', '/status.js', '/style.css']);
+                        '/api/getVlanConfig', '/apply.js', '/main.js', '/matrix.js',
+                        '/ports.js', '/reports.js', '/rules.js', '/status.js', '/style.css']);
       assert.ok(requests.every((r) => r.url().startsWith(host.url)));
       if (c.screenshot)
         await page.screenshot({ path: artifactPath(c.screenshot), fullPage: true });
