@@ -5,8 +5,16 @@
 import * as rules from './rules.js';
 import {
   checkVid, clearRowErrors, element, isWanRow, natVlan, portLabel, rows, setFieldError,
-  sharesNatVlan, shownRow, unfoldRow, view,
+  sharesNatVlan, sharesUntaggedVlan, shownRow, unfoldRow, view,
 } from './ports.js';
+export { snapshot, editsSince };
+
+// A field checked as it is left is marked beside itself; the summary in the bar, which Apply
+// brings, only follows the marks (a bar that grew under the pointer would lose the click).
+view.onMistakes = () => {
+  if (summaryShown)
+    showMistakes();
+};
 import { announce, showError } from './status.js';
 
 const $ = (id) => document.getElementById(id);
@@ -17,6 +25,29 @@ function switchShown() {
 
 function switchStored() {
   return view.state.vlanEnabled !== '0';
+}
+
+// What the user has set against a baseline (the reports' form, or what an apply sent):
+// {rows: {slot: values}, switch, natTag}, each present only where it differs.
+function snapshot() {
+  const values = [];
+  for (const row of rows)
+    values[row.slot] = shownRow(row);
+  return { rows: values, switch: switchShown(), natTag: $('nat-tag').checked };
+}
+
+function editsSince(base) {
+  const edits = { rows: {} };
+  for (const row of rows) {
+    const now = shownRow(row);
+    if (rules.rowTouched(base.rows[row.slot], now, isWanRow(row)))
+      edits.rows[row.slot] = now;
+  }
+  if (switchShown() !== base.switch)
+    edits.switch = switchShown();
+  if ($('nat-tag').checked !== base.natTag)
+    edits.natTag = $('nat-tag').checked;
+  return edits;
 }
 
 function rowText(values) {
@@ -33,6 +64,14 @@ function rowText(values) {
 export function pendingChanges() {
   if (!view.state)
     return [];
+  if (view.base) {
+    // An apply is under way: only what was edited since it counts.
+    const edits = editsSince(view.base);
+    return Object.entries(edits.rows).map(([slot, values]) => ({
+      key: Number(slot), text: portLabel(Number(slot)) + ': → ' + rowText(values),
+    })).concat(edits.switch === undefined ? [] : [{ key: 'switch', text: 'VLAN support' }])
+      .concat(edits.natTag === undefined ? [] : [{ key: 'natTag', text: 'NAT ports tagged' }]);
+  }
   const changes = [];
   const stored = switchStored();
   if (switchShown() !== stored)
@@ -59,6 +98,8 @@ function resetChosen() {
 
 // Marks the changed rows, counts the changes beside Apply and keeps the switch's note current.
 export function showPending() {
+  if (!view.state)
+    return [];
   const changes = pendingChanges();
   const keys = changes.map((c) => c.key);
   for (const row of rows) {
@@ -68,9 +109,12 @@ export function showPending() {
     if (changed)
       unfoldRow(row);
   }
-  $('pending-count').textContent = changes.length === 0 ? 'No changes'
-    : changes.length === 1 ? '1 change not applied' : changes.length + ' changes not applied';
-  $('discard').hidden = changes.length === 0;
+  const count = changes.length;
+  $('apply').textContent = count === 0 ? 'Apply'
+    : count === 1 ? 'Apply 1 change' : 'Apply ' + count + ' changes';
+  // Kept in place, so that focus stays on it once used.
+  $('discard').setAttribute('aria-disabled', count === 0 ? 'true' : 'false');
+  view.onShown();
   updateSwitchNote();
   return changes;
 }
@@ -78,24 +122,23 @@ export function showPending() {
 export function updateSwitchNote() {
   const state = view.state;
   const stored = switchStored();
-  const notes = ['Stored: ' + (stored ? 'on' : 'off') + '.'];
+  const checkbox = $('vlan-enabled');
+  const notes = [];
   if (switchShown() !== stored)
     notes.push('Changed here, not applied yet.');
-  const checkbox = $('vlan-enabled');
-  if (!rules.canSwitchOn(state.opMode)) {
-    notes.push('VLAN support can be switched on in operation mode 0 only; this router is in ' +
-               'mode ' + state.opMode + ', so it cannot be ticked on here' +
-               (stored ? ', only turned off.' : '.'));
-  }
+  if (!rules.canSwitchOn(state.opMode))
+    notes.push(stored ? 'It can be turned off here, but only operation mode 0 lets this page ' +
+                        'turn it on again.'
+                      : 'Off: VLAN support can be turned on in operation mode 0 only; this ' +
+                        'router is in mode ' + state.opMode + '.');
   checkbox.disabled = !rules.canSwitchOn(state.opMode) && !stored && !checkbox.checked;
   $('switch-note').textContent = notes.join(' ');
   // Switching on over a table the user keeps leaves it as it is; starting over is a choice.
-  $('reset-line').hidden = !(rules.canSwitchOn(state.opMode) && checkbox.checked &&
+  $('reset-line').hidden = !(rules.canSwitchOn(state.opMode) && checkbox.checked && !stored &&
                              !rules.tableEmpty(state));
   if ($('reset-line').hidden)
     $('switch-reset').checked = false;
-  const off = !checkbox.checked;
-  $('ports-off-note').hidden = !off;
+  $('ports-off-note').hidden = checkbox.checked;
 }
 
 // The setVlan8021Q_Config fields and the rows as they will be sent, or null after marking
@@ -127,8 +170,8 @@ export function portForm(vlanEnabled) {
     }
     fields.push(['vlan_forward_' + n, row.forward.value]);
     fields.push(['vlan_tag_' + n, tagged ? '1' : '0']);
-    let vid = nat.vid;
-    if (!sharesNatVlan(row)) {
+    let vid = sharesNatVlan(row) ? nat.vid : shownRow(row).vid;
+    if (!sharesNatVlan(row) && !sharesUntaggedVlan(row)) {
       const checked = checkVid(row.vid.value);
       if (checked.error) {
         setFieldError(row.vid, row.vidError, checked.error);
@@ -137,13 +180,13 @@ export function portForm(vlanEnabled) {
       vid = checked.value || '';
     }
     fields.push(['vlan_id_' + n, vid]);
-    shown[n] = { on: true, forward: row.forward.value, tagged, vid };
+    shown[n] = { on: true, forward: row.forward.value, tagged, vid,
+                 sharedVid: sharesUntaggedVlan(row) };
   }
   if (!rules.hasWanRow(state.wanSlot) && Number.isInteger(state.wanSlot))
     fields.push(['vlan_tag_' + state.wanSlot, nat.tagged ? '1' : '0']);
   if (mistakes.length > 0) {
-    const count = mistakes.length === 1 ? 'One field needs' : mistakes.length + ' fields need';
-    showError(count + ' correcting (marked in the table); nothing was sent.');
+    showMistakes();
     announce('');
     unfoldRow(mistakes[0]);
     const field = mistakes[0].forward.getAttribute('aria-invalid') ? mistakes[0].forward
@@ -152,6 +195,22 @@ export function portForm(vlanEnabled) {
     return null;
   }
   return { fields, shown };
+}
+
+let summaryShown = false;
+
+// The summary of the fields marked wrong, in the action bar; gone once the last is right.
+export function showMistakes() {
+  const count = document.querySelectorAll('#ports [aria-invalid="true"]').length;
+  if (count === 0) {
+    if (summaryShown)
+      showError('');
+    summaryShown = false;
+    return;
+  }
+  summaryShown = true;
+  showError((count === 1 ? 'One field needs' : count + ' fields need') +
+            ' correcting (marked in the table); nothing was sent.');
 }
 
 function names() {
@@ -163,8 +222,8 @@ function names() {
 
 function vlanText(vlan) {
   return 'VLAN ' + vlan.vid + (vlan.forward ? ' (' + vlan.forward + ')' : '') + ': ' +
-         vlan.members.map((m) => portLabel(m.slot) + ' ' + (m.tagged ? 'tagged' : 'untagged'))
-           .join(', ');
+         vlan.members.filter((m) => !m.derived)
+           .map((m) => portLabel(m.slot) + ' ' + (m.tagged ? 'tagged' : 'untagged')).join(', ');
 }
 
 // setVlanConfig switching on: what goes (every VLAN the reports show) and what comes (the
@@ -182,6 +241,16 @@ function switchOnConsequences() {
   return list;
 }
 
+// setVlanConfig switching on seeds the default entry, by itself or in place of the table.
+function switchOnDialog(startOver) {
+  const d = rules.DEFAULT_ENTRY;
+  const where = 'VLAN ' + d.vid + ' on ' + portLabel(5);
+  return startOver ? { title: 'Turn on VLANs and start over? The router replaces the VLANs by ' +
+                              where, intro: 'This replaces the following:', action: 'Turn on' }
+                   : { title: 'Turn on VLANs? The router creates ' + where,
+                       intro: 'The router sets up its default VLAN:', action: 'Turn on' };
+}
+
 // The one intent behind the changes, as the request or requests Apply sends, each
 // {hook, fields, what, unasked}; or an error text the user has to act on.
 export function requestsFor(changes) {
@@ -196,25 +265,37 @@ export function requestsFor(changes) {
       return { error: 'Starting over from the default VLAN replaces the whole table: discard the ' +
                       'port changes or untick it.' };
     return { requests: [{ hook: 'setVlanConfig', fields: [['vlanEnabled', '1']],
-                          what: 'VLAN switch', unasked: switchOnConsequences() }] };
+                          what: 'VLAN switch', unasked: switchOnConsequences(),
+                          confirm: switchOnDialog(true) }] };
   }
+  // Outside operation mode 0 this page cannot turn VLAN support on again.
+  const oneWay = switchChanged && !wanted && !rules.canSwitchOn(state.opMode) ? {
+    title: 'Turn off VLANs? This page cannot turn them on again in operation mode ' +
+           state.opMode,
+    intro: 'The router keeps VLAN support off in this mode once it is off; only operation ' +
+           'mode 0 lets this page turn it on.',
+    action: 'Turn off',
+  } : undefined;
   if (portsChanged) {
     const form = portForm(value);
     if (!form)
       return { refused: true };
-    return { requests: [portsRequest(form, switchChanged ? 'VLAN switch and port settings'
-                                                         : 'Port settings')] };
+    const request = portsRequest(form, switchChanged ? 'VLAN switch and port settings'
+                                                     : 'Port settings');
+    request.confirm = oneWay;
+    return { requests: [request] };
   }
   if (!switchChanged)
     return { requests: [] };
   if (!wanted)
     return { requests: [{ hook: 'setVlanConfig', fields: [['vlanEnabled', '0']],
-                          what: 'VLAN switch', unasked: [] }] };
+                          what: 'VLAN switch', unasked: [], confirm: oneWay }] };
   // Switching on: over an empty table setVlanConfig seeds the default entry, which is wanted
   // there; over any other, the switch alone (addEffect), which keeps the table as it is.
   if (rules.tableEmpty(state))
     return { requests: [{ hook: 'setVlanConfig', fields: [['vlanEnabled', '1']],
-                          what: 'VLAN switch', unasked: switchOnConsequences() }] };
+                          what: 'VLAN switch', unasked: switchOnConsequences(),
+                          confirm: switchOnDialog(false) }] };
   return { requests: [{ hook: 'setVlan8021Q_Config', fields: [['addEffect', '1'],
                                                               ['vlanEnabled', '1']],
                         what: 'VLAN switch', unasked: [] }] };
@@ -233,10 +314,29 @@ export function portsRequest(form, what) {
            shown: form.shown };
 }
 
+// The title of the dialog that lists what an apply changes beside the user's own changes.
+function othersTitle(others) {
+  const ports = [];
+  for (const text of others) {
+    const port = text.split(':')[0].replace(/ joins .*/, '');
+    if (!ports.includes(port))
+      ports.push(port);
+  }
+  const list = ports.length <= 2 ? ports.join(' and ')
+    : ports.slice(0, -1).join(', ') + ' and ' + ports[ports.length - 1];
+  return 'Apply? This also changes ' + list;
+}
+
 // Resolves true when the user confirms, false on Cancel or Escape. own: the user's changes,
-// listed first; others: what changes beside them.
-export function confirmChanges(own, others) {
+// listed first; others: what changes beside them; options: the dialog's title, intro and
+// action when it is about more than those ({title, intro, action}).
+export function confirmChanges(own, others, options) {
   const dialog = $('confirm');
+  $('confirm-title').textContent = options ? options.title : othersTitle(others);
+  const intro = options ? options.intro : 'Applying this also changes the following:';
+  $('confirm-intro').textContent = options && others.length > 0 && !intro.endsWith(':')
+    ? intro + ' It also changes the following:' : intro;
+  $('confirm-apply').textContent = options ? options.action : 'Apply anyway';
   $('confirm-own').replaceChildren(...own.map((text) => element('li', {}, text)));
   $('confirm-own-block').hidden = own.length === 0;
   $('confirm-list').replaceChildren(...others.map((text) => element('li', {}, text)));

@@ -9,32 +9,55 @@ import {
   RADIOS, displayName, loadState, radioAnswers, radioName, callHook,
 } from './reports.js';
 import {
-  buildRows, isWanRow, renderTable, rows, setRow, settleRows, shownRow, view, element,
+  buildRows, isWanRow, renderTable, rows, setRow, settleRows, view, element,
 } from './ports.js';
 import {
-  confirmChanges, pendingChanges, portForm, portsRequest, requestsFor, showPending,
+  confirmChanges, editsSince, pendingChanges, portForm, portsRequest, requestsFor, showPending,
+  snapshot,
 } from './apply.js';
-import { announce, awaitRestart, restartSeconds, showError } from './status.js';
+import {
+  DEFAULT_RESTART_SECONDS, announce, restartSeconds, showError, startCountdown,
+} from './status.js';
+import { resetMatrix } from './matrix.js';
 
-// While the router cannot be reached the page tries again this often.
+// While the router cannot be reached the page tries again this often; right after an apply,
+// while the services restart, every second.
 const RETRY_MS = 3000;
+const RESTART_RETRY_MS = 1000;
 
 const $ = (id) => document.getElementById(id);
-let busy = false;
+// What the page is doing that the buttons wait for: '' (nothing), 'reading' or 'applying'.
+let busy = '';
+// Wakes the wait between two tries to reach the router (Refresh: try again now).
+let wake = null;
+
+// The one line of device facts at the top: the operation mode by what it means here, the WAN
+// port by its name.
+function deviceLine() {
+  const { facts, opMode, wanSlot } = view.state;
+  const wan = rules.hasWanRow(wanSlot) ? displayName(facts, wanSlot) : '';
+  const mode = rules.modeOf(opMode);
+  if (mode === 'gateway')
+    return 'Operation mode 0: router with a WAN port, ' + wan + '.';
+  if (mode === 'noWan')
+    return 'Operation mode 1: no WAN port. This page can turn VLAN support off here, not on.';
+  return 'Operation mode ' + opMode + ': WAN port ' + wan + '. The router does not report ' +
+         'NAT or Bridge in this mode, and this page can turn VLAN support off here, not on.';
+}
 
 function renderFacts() {
   const { facts, header, wanSlot } = view.state;
-  const wanName = rules.hasWanRow(wanSlot) ? displayName(facts, wanSlot) : 'none';
+  $('device-line').textContent = deviceLine();
   const entries = [
-    ['Operation mode', rules.opModeText(header.opMode)],
-    ['WAN port', wanName],
+    ['Operation mode (code)', String(header.opMode)],
+    ['WAN port', rules.hasWanRow(wanSlot) ? displayName(facts, wanSlot) : 'none'],
   ];
   for (const radio of RADIOS) {
     entries.push([radioName(facts, radio) + ', ports ' + displayName(facts, radio.firstSlot) +
                   ' to ' + displayName(facts, radio.lastSlot) + ')',
                   radioAnswers(facts, radio) ? 'Answers' : 'Does not answer']);
   }
-  entries.push(['Band selection', rules.unnamedText(facts.wlanBand2G5GSelect)]);
+  entries.push(['Band selection (code)', rules.unnamedText(facts.wlanBand2G5GSelect)]);
   entries.push(['Hardware NAT', Number(facts.isHwNatEnabled) === 1 ? 'Yes' : 'No']);
   $('facts').replaceChildren();
   for (const [term, value] of entries) {
@@ -51,30 +74,8 @@ function render() {
   $('vlan-enabled').checked = view.state.vlanEnabled !== '0';
   $('switch-reset').checked = false;
   renderTable();
+  resetMatrix();
   showPending();
-}
-
-// What the user has set against a baseline (the reports' form, or what an apply sent):
-// {rows: {slot: values}, switch, natTag}, each present only where it differs.
-function snapshot() {
-  const values = [];
-  for (const row of rows)
-    values[row.slot] = shownRow(row);
-  return { rows: values, switch: $('vlan-enabled').checked, natTag: $('nat-tag').checked };
-}
-
-function editsSince(base) {
-  const edits = { rows: {} };
-  for (const row of rows) {
-    const now = shownRow(row);
-    if (rules.rowTouched(base.rows[row.slot], now, isWanRow(row)))
-      edits.rows[row.slot] = now;
-  }
-  if ($('vlan-enabled').checked !== base.switch)
-    edits.switch = $('vlan-enabled').checked;
-  if ($('nat-tag').checked !== base.natTag)
-    edits.natTag = $('nat-tag').checked;
-  return edits;
 }
 
 // Lays edits over freshly read settings; an edit the router now holds anyway is dropped, and
@@ -96,7 +97,8 @@ function layEdits(edits) {
     if (edits.switch === (view.state.vlanEnabled !== '0'))
       moot.push('VLAN switch');
     else if (edits.switch && !rules.canSwitchOn(view.state.opMode))
-      moot.push('VLAN switch (it cannot be on in operation mode ' + view.state.opMode + ')');
+      moot.push('VLAN switch (it cannot be turned on in operation mode ' + view.state.opMode +
+                ')');
     else {
       $('vlan-enabled').checked = edits.switch;
       ++kept;
@@ -116,58 +118,109 @@ function layEdits(edits) {
   return text;
 }
 
-// How many edits the page holds that the router has not taken: since base, or since the reports.
-function unapplied(base) {
-  if (!view.state)
-    return 0;
-  if (!base)
-    return pendingChanges().length;
-  const edits = editsSince(base);
-  return Object.keys(edits.rows).length + (edits.switch !== undefined) +
-         (edits.natTag !== undefined);
-}
-
 function setBusy(value) {
   busy = value;
-  for (const id of ['apply', 'apply-unchanged', 'reload', 'discard'])
+  for (const id of ['apply', 'rewrite'])
     $(id).setAttribute('aria-disabled', value ? 'true' : 'false');
-  document.body.classList.toggle('busy', value);
+  $('reload').setAttribute('aria-disabled', value === 'applying' ? 'true' : 'false');
+  document.body.classList.toggle('busy', value !== '');
+  showPending();
+}
+
+// What a press on a control that waits says.
+function waitWord() {
+  return busy === 'applying'
+    ? 'Please wait: the page is reading back what the router stored; the buttons work again then.'
+    : 'Please wait: the page is reading the router\'s settings.';
+}
+
+function pause(ms) {
+  return new Promise((resolve) => {
+    const timer = setTimeout(done, ms);
+    function done() {
+      clearTimeout(timer);
+      wake = null;
+      resolve();
+    }
+    wake = done;
+  });
 }
 
 // Reads the router's settings and lays over them what the user set since base (see editsSince;
 // none without base). While the router cannot be reached it says so and tries again by itself,
-// the edits kept.
-async function refresh(message, base) {
+// the edits kept; meanwhile the buttons work: Discard drops the edits, Refresh tries now.
+// waiting: the text to show while the router restarts after an apply, retried every second.
+async function refresh(message, base, waiting) {
   for (;;) {
     try {
       const loaded = await loadState();
       const edits = base && view.state ? editsSince(base) : null;
       view.state = loaded;
+      view.base = null;
       render();
       const kept = edits ? layEdits(edits) : '';
       showError('');
-      announce(message + kept);
+      announce(message(loaded) + kept, !base);
       return true;
     } catch (e) {
       if (!e.unreachable) {
+        // What the router holds is not known: every edit counts again against what it last
+        // reported.
+        view.base = null;
+        showPending();
         announce('');
         showError('Cannot show the router\'s settings. ' + e.message);
         return false;
       }
+      if (waiting && waiting.until > Date.now()) {
+        announce(waiting.text);
+        await pause(RESTART_RETRY_MS);
+        continue;
+      }
       announce('');
-      showError('The router cannot be reached (' + e.message + '). ' +
-                (unapplied(base) > 0 ? 'Your changes are kept. ' : '') +
-                'The page tries again every ' + RETRY_MS / 1000 + ' s.');
-      await new Promise((resolve) => setTimeout(resolve, RETRY_MS));
+      const kept = view.state && editsCount() > 0 ? ' Your changes are kept.' : '';
+      showError('The router cannot be reached (' + e.message + ').' + kept +
+                ' The page tries again every ' + RETRY_MS / 1000 + ' s; Refresh tries now.');
+      if (busy === 'applying')
+        setBusy('reading');
+      await pause(RETRY_MS);
     }
   }
 }
 
+function editsCount() {
+  return pendingChanges().length;
+}
+
+function sentText(request, notStored) {
+  return notStored ? request.what + ' sent, not stored.' : request.what + ' saved.';
+}
+
+// After an apply: whether the settings read back are those the request makes.
+function holdsWhatWasSent(request, before, after) {
+  const fields = new Map(request.fields);
+  const on = fields.get('vlanEnabled');
+  if (request.hook === 'setVlanConfig')
+    return (after.vlanEnabled !== '0') === (on !== '0' && rules.canSwitchOn(after.opMode));
+  if (after.vlanEnabled !== on)
+    return false;
+  if (rules.atoi(fields.get('addEffect')) !== 0)
+    return true;
+  const expected = rules.reportFromTable(
+    rules.tableFromForm(fields, before.opMode, before.wanSlot), before.opMode, before.wanSlot);
+  const key = (slot) => JSON.stringify(slot.memberships);
+  return expected.every((slot, n) => n < 1 || key(slot) === key(after.slots[n]));
+}
+
 async function send(request) {
-  setBusy(true);
+  setBusy('applying');
   showError('');
-  announce('Sending ' + request.what.toLowerCase() + '…');
+  const before = view.state;
   const sent = snapshot();
+  // From here the sent changes are no longer counted or marked: only what is edited meanwhile.
+  view.base = sent;
+  showPending();
+  announce('Applying…');
   try {
     const reply = await callHook(request.hook, request.fields);
     // The host says so when its store could not be written: the settings then live only in
@@ -177,41 +230,62 @@ async function send(request) {
       ? 'The router took the ' + request.what.toLowerCase() + ' but could not write them to ' +
         'its store' + (reply.commitError ? ' (' + reply.commitError + ')' : '') +
         ': they last only until its next restart.' : '';
-    showError(notStoredText);
-    const { took } = await awaitRestart(restartSeconds(reply), request.what);
+    const seconds = restartSeconds(reply);
+    const started = Date.now();
+    startCountdown(seconds);
+    const applying = 'Applying… the router\'s services are restarting (' + seconds + ' s).';
+    const waiting = {
+      until: started + seconds * 1000,
+      text: applying + ' The page reads the settings back once the router answers.',
+    };
+    announce(applying);
     const offNote = request.hook === 'setVlan8021Q_Config' && request.fields[0][1] === '0' &&
                     request.fields[1][1] === '0'
                     ? ' VLAN support is off: the port settings take effect once it is on.' : '';
-    const done = notStored ? request.what + ' sent, not stored.'
-                           : request.what + ' saved.';
-    await refresh(done + ' The router answered again after ' + took +
-                  ' s; the page shows the stored settings.' + offNote, sent);
+    await refresh((after) => {
+      const took = Math.round((Date.now() - started) / 1000);
+      const held = holdsWhatWasSent(request, before, after);
+      return (held ? sentText(request, notStored)
+                   : request.what + ' sent, but the router reports other settings: the page ' +
+                     'shows what it holds.') +
+             ' Read back from the router after ' + took + ' s.' + offNote;
+    }, sent, waiting);
     if (notStored)
       showError(notStoredText);
   } catch (e) {
+    view.base = null;
     announce('');
     showError(request.what + ' not saved. ' + e.message);
   } finally {
-    setBusy(false);
+    setBusy('');
   }
 }
 
-async function applyRequest(request, own) {
+async function applyRequest(request, own, from = $('apply')) {
   const others = (request.unasked || []).slice();
-  if (others.length > 0) {
+  if (others.length > 0)
     others.push(...(request.wanJoins || []));
-    if (!(await confirmChanges(own, others))) {
+  if (others.length > 0 || request.confirm) {
+    if (!(await confirmChanges(own, others, request.confirm))) {
       announce('Nothing was sent; the router keeps its settings.');
-      $('apply').focus();
+      from.focus();
       return;
     }
   }
   await send(request);
 }
 
+function waits() {
+  if (busy === '' && view.state)
+    return false;
+  announce(view.state ? waitWord() : 'The router\'s settings are not read yet: nothing to ' +
+                                     'apply. Refresh tries again.');
+  return true;
+}
+
 $('ports-form').addEventListener('submit', async (event) => {
   event.preventDefault();
-  if (busy || !view.state || $('confirm').open)
+  if ($('confirm').open || waits())
     return;
   showError('');
   const changes = pendingChanges();
@@ -229,15 +303,27 @@ $('ports-form').addEventListener('submit', async (event) => {
   await applyRequest(plan.requests[0], changes.map((c) => c.text));
 });
 
-// The form the page shows, sent as it is although nothing was changed: a way to write the
-// derived form back on purpose.
-$('apply-unchanged').addEventListener('click', async () => {
-  if (busy || !view.state || $('confirm').open)
+// The form the page shows, sent as it is although nothing was changed, with the switch as it
+// is shown: a way to write the derived form back on purpose. It restarts the services, so it
+// asks first.
+$('rewrite').addEventListener('click', async () => {
+  if ($('confirm').open || waits())
     return;
   showError('');
-  const form = portForm(view.state.vlanEnabled);
-  if (form)
-    await applyRequest(portsRequest(form, 'Port settings'), pendingChanges().map((c) => c.text));
+  const changes = pendingChanges();
+  const switchChanged = changes.some((c) => c.key === 'switch');
+  const value = switchChanged ? ($('vlan-enabled').checked ? '1' : '0') : view.state.vlanEnabled;
+  const form = portForm(value);
+  if (!form)
+    return;
+  const request = portsRequest(form, 'Settings');
+  request.confirm = {
+    title: 'Rewrite the stored settings? The router\'s services restart',
+    intro: 'The settings shown go to the router as they are; its services then restart, ' +
+           'about ' + DEFAULT_RESTART_SECONDS + ' s without network.',
+    action: 'Rewrite',
+  };
+  await applyRequest(request, changes.map((c) => c.text), $('rewrite'));
 });
 
 function onChange() {
@@ -249,37 +335,58 @@ for (const id of ['vlan-enabled', 'switch-reset', 'nat-tag'])
   $(id).addEventListener('change', onChange);
 
 $('discard').addEventListener('click', () => {
-  if (busy || !view.state)
+  if (!view.state || editsCount() === 0) {
+    announce('Nothing to discard.');
     return;
+  }
+  if (view.base) {
+    // Waiting for the read-back: back to what was sent.
+    for (const row of rows)
+      setRow(row, view.base.rows[row.slot], false);
+    $('vlan-enabled').checked = view.base.switch;
+    $('nat-tag').checked = view.base.natTag;
+    settleRows();
+    showPending();
+    announce('Changes discarded: the page shows what was applied.');
+    return;
+  }
   render();
   announce('Changes discarded: the page shows the settings read from the router.');
 });
 
 $('reload').addEventListener('click', () => {
-  if (busy)
+  if (wake) {
+    announce('Trying to reach the router again…');
+    wake();
     return;
-  const count = pendingChanges().length;
-  if (count > 0 && !window.confirm('Reading the router\'s settings again drops ' +
-                                   (count === 1 ? 'your change' : 'your ' + count + ' changes') +
-                                   ' that were not applied. Read again?'))
+  }
+  if (busy !== '') {
+    announce(waitWord());
     return;
-  load('Settings read from the router.');
+  }
+  const count = editsCount();
+  if (count > 0 && !window.confirm('Refreshing reads the router\'s settings again and drops ' +
+                                   (count === 1 ? 'your change that is not applied'
+                                                : 'your ' + count + ' changes that are not ' +
+                                                  'applied') + '. Refresh?'))
+    return;
+  load(() => 'Settings read from the router.');
 });
 
 window.addEventListener('beforeunload', (event) => {
-  if (pendingChanges().length === 0)
+  if (editsCount() === 0)
     return;
   event.preventDefault();
   event.returnValue = '';
 });
 
 async function load(message, base) {
-  setBusy(true);
+  setBusy('reading');
   announce('Reading the router\'s settings…');
   try {
     await refresh(message, base);
   } finally {
-    setBusy(false);
+    setBusy('');
   }
 }
 
@@ -290,9 +397,9 @@ window.addEventListener('pageshow', (event) => {
     return;
   if ($('confirm').open)
     $('confirm').close('');
-  if (!busy)
-    load('Back from the browser\'s history: settings read again from the router; changes ' +
-         'that were not applied are gone.');
+  if (busy === '')
+    load(() => 'Back from the browser\'s history: settings read again from the router; ' +
+               'changes that were not applied are gone.');
 });
 
-load('Settings read from the router.');
+load(() => 'Settings read from the router.');

@@ -18,7 +18,9 @@ const FORWARD_KINDS = [
 const $ = (id) => document.getElementById(id);
 
 // What the router reported last (set by the page after each read), and the rows built once.
-export const view = { state: null, onChange: () => {} };
+export const view = {
+  state: null, base: null, onChange: () => {}, onMistakes: () => {}, onShown: () => {},
+};
 export const rows = [];
 
 export function element(tag, attributes, text) {
@@ -90,7 +92,10 @@ function setFolded(group, folded) {
   group.folded = folded;
   const button = group.head.querySelector('button');
   button.setAttribute('aria-expanded', folded ? 'false' : 'true');
-  button.textContent = folded ? 'Show its 6 ports' : 'Hide its ports';
+  // Named after the radio, so that each fold button says which ports it opens.
+  const name = view.state ? displayName(view.state.facts, group.radio.firstSlot)
+                          : group.radio.iface;
+  button.textContent = (folded ? 'Show the ports of ' : 'Hide the ports of ') + name;
   for (const row of rows)
     if (radioOf(row.slot) === group.radio)
       row.tr.hidden = folded;
@@ -105,6 +110,7 @@ export function unfoldRow(row) {
 
 export function buildRows() {
   groups = buildGroups();
+  $('take-nat').addEventListener('click', takeAsNat);
   for (let n = 1; n <= SLOT_COUNT; ++n) {
     const tr = element('tr', { id: 'row-' + n });
     const th = element('th', { scope: 'row' });
@@ -149,33 +155,53 @@ export function buildRows() {
     const row = {
       slot: n, tr, name, wan, mark, notes, enable, forward, forwardError, tag, vid, vidError,
       shared,
-      // The port's own Tagged and VLAN id while it shows the NAT ports' shared ones.
+      // The port's own Tagged and VLAN id while it shows the NAT ports' shared ones, and its
+      // own VLAN id while it shows the untagged bridge VLAN's.
       own: null,
+      ownVid: null,
     };
     enable.addEventListener('change', () => {
       if (!enable.checked)
         clearRowErrors(row);
-      controlsChanged(row);
+      controlsChanged();
+      view.onMistakes();
     });
+    // Checked when it is left; a mark goes as soon as the text is right.
     vid.addEventListener('input', () => {
-      setFieldError(row.vid, row.vidError, '');
-      controlsChanged(row);
+      if (row.vid.getAttribute('aria-invalid') && !checkVid(row.vid.value).error)
+        setFieldError(row.vid, row.vidError, '');
+      controlsChanged();
+      view.onMistakes();
     });
-    tag.addEventListener('change', () => controlsChanged(row));
+    vid.addEventListener('change', () => {
+      checkRowVid(row);
+      controlsChanged();
+      view.onMistakes();
+    });
+    tag.addEventListener('change', () => controlsChanged());
     forward.addEventListener('change', () => {
       setFieldError(row.forward, row.forwardError, '');
-      controlsChanged(row);
+      controlsChanged();
+      view.onMistakes();
     });
     rows.push(row);
   }
 }
 
-// The WAN row carries the NAT ports' VLAN id and Tagged: a change there shows on every NAT row.
-function controlsChanged(row) {
-  if (isWanRow(row))
-    rows.forEach(updateRowControls);
-  else
-    updateRowControls(row);
+// A VLAN id left with a mistake is marked at once; a right one is written as it is sent.
+function checkRowVid(row) {
+  if (!row.enable.checked || sharesNatVlan(row) || sharesUntaggedVlan(row))
+    return;
+  const checked = checkVid(row.vid.value);
+  setFieldError(row.vid, row.vidError, checked.error || '');
+  if (!checked.error && row.vid.value !== checked.value)
+    row.vid.value = checked.value;
+}
+
+// The WAN row carries the NAT ports' VLAN id and Tagged, the first untagged bridge port the
+// untagged bridge VLAN's id: a change on one row can show on others.
+export function controlsChanged() {
+  rows.forEach(updateRowControls);
   updateNatText();
   view.onChange();
 }
@@ -217,6 +243,25 @@ export function sharesNatVlan(row) {
   return row.enable.checked && row.forward.value === rules.NAT && !isWanRow(row);
 }
 
+function untaggedBridge(row) {
+  return row.enable.checked && row.forward.value === rules.BRIDGE && !row.tag.checked;
+}
+
+// The router keeps one untagged bridge VLAN, with the VLAN id of its lowest port: the other
+// untagged bridge ports show that id and cannot set one of their own.
+export function untaggedLead() {
+  return rows.find(untaggedBridge);
+}
+
+export function sharesUntaggedVlan(row) {
+  return untaggedBridge(row) && untaggedLead() !== row;
+}
+
+function leadVid() {
+  const lead = untaggedLead();
+  return checkVid(lead.vid.value).value || lead.vid.value.trim();
+}
+
 // The controls of a port that is off are not sent, so they are not offered either; the WAN
 // port's Tagged is sent in any case because it decides the NAT ports' tagging. A NAT port
 // shows the NAT ports' shared VLAN id and Tagged, which it cannot change on its own.
@@ -231,9 +276,17 @@ function updateRowControls(row) {
     row.vid.value = row.own.vid;
     row.own = null;
   }
+  const follows = sharesUntaggedVlan(row);
+  if (follows && row.ownVid === null) {
+    row.ownVid = row.vid.value;
+    setFieldError(row.vid, row.vidError, '');
+  } else if (!follows && row.ownVid !== null) {
+    row.vid.value = row.ownVid;
+    row.ownVid = null;
+  }
   row.forward.disabled = !on;
   row.vid.disabled = !on;
-  row.vid.readOnly = shares;
+  row.vid.readOnly = shares || follows;
   row.tag.disabled = shares || (!on && !isWanRow(row));
   row.shared.textContent = '';
   if (shares) {
@@ -241,10 +294,16 @@ function updateRowControls(row) {
     row.tag.checked = nat.tagged;
     row.vid.value = nat.vid;
     row.shared.textContent = 'The NAT ports\' VLAN (' + natSource() + ').';
+  } else if (follows) {
+    row.vid.value = leadVid();
+    row.shared.textContent = 'The one untagged bridge VLAN: its VLAN id is set on ' +
+                             displayName(view.state.facts, untaggedLead().slot) +
+                             ', its first port.';
   } else if (isWanRow(row)) {
     row.shared.textContent = 'Also the NAT ports\' VLAN id and Tagged.';
   } else if (on && row.forward.value === rules.BRIDGE && wanJoinsBridges()) {
-    row.shared.textContent = portLabel(view.state.wanSlot) + ' joins it too (operation mode 0).';
+    row.shared.textContent = 'An apply puts ' + portLabel(view.state.wanSlot) +
+                             ' in it too (operation mode 0).';
   }
 }
 
@@ -261,6 +320,44 @@ function natSource() {
                             : 'VLAN id 0 while ' + name + ', the WAN port, is off';
 }
 
+function askingRows() {
+  return rows.filter((r) => r.enable.checked && r.forward.value === rules.UNKNOWN);
+}
+
+// Ports whose forwarding the reports leave open, said at load above the table, with the answer
+// most of them have: NAT, as they carry the NAT ports' VLAN. The button stays the same element,
+// so that a click on it survives the check of a field it takes the focus from.
+function renderAskNote() {
+  const asking = askingRows();
+  $('ask-note').hidden = asking.length === 0;
+  if (asking.length === 0)
+    return;
+  const names = asking.map((r) => portLabel(r.slot));
+  const list = names.length === 1 ? names[0]
+    : names.slice(0, -1).join(', ') + ' and ' + names[names.length - 1];
+  const opMode = view.state.opMode;
+  const each = names.length === 1 ? 'it' : 'each';
+  $('ask-text').textContent = rules.modeOf(opMode) === 'gateway'
+    ? 'The router reports the forwarding of ' + list + ' as unknown. Choose NAT or Bridge for ' +
+      each + ', or '
+    : 'The router does not report NAT or Bridge in operation mode ' + opMode + ': ' + list +
+      (names.length === 1 ? ' has' : ' have') + ' the NAT ports\' VLAN and may be either. ' +
+      'Choose for ' + each + ', or ';
+  $('take-nat').textContent = names.length === 1 ? 'Take it as NAT' : 'Take them as NAT';
+}
+
+function takeAsNat() {
+  for (const row of askingRows()) {
+    setForward(row, rules.NAT, '');
+    setFieldError(row.forward, row.forwardError, '');
+  }
+  rows.forEach(updateRowControls);
+  updateNatText();
+  view.onChange();
+  view.onMistakes();
+  $('ports-title').focus();
+}
+
 function updateNatText() {
   const nat = natVlan();
   const wan = wanRow();
@@ -274,14 +371,16 @@ function updateNatText() {
             displayName(view.state.facts, wan.slot) + ', the WAN port' +
             (wan.enable.checked ? '.' : ', and VLAN id 0 while it is off.');
   $('nat-text').textContent = text;
+  $('nat-text').hidden = !rows.some((r) => r.enable.checked && r.forward.value === rules.NAT);
   $('bridge-wan-rule').textContent = wanJoinsBridges()
     ? ' In operation mode 0 the router puts the WAN port, ' +
       displayName(view.state.facts, view.state.wanSlot) + ', into every bridge VLAN as well.'
     : '';
   $('nat-tag-line').hidden = Boolean(wan);
+  renderAskNote();
 }
 
-function setForward(row, kind, reported) {
+export function setForward(row, kind, reported) {
   let unknown = row.forward.querySelector('option[value="' + rules.UNKNOWN + '"]');
   if (kind !== rules.UNKNOWN) {
     if (unknown)
@@ -314,6 +413,7 @@ function renderRow(row) {
   labelRow(row, portName, isWan);
 
   row.own = null;
+  row.ownVid = null;
   row.enable.checked = derived.on;
   const first = slot.memberships[0];
   setForward(row, derived.forward, first && first.forward !== 'Bridge' ? first.forward : '');
@@ -372,13 +472,17 @@ export function renderTable() {
 // The row as it would be sent: on, forward, tagged, vid (a NAT port's the NAT ports' shared).
 export function shownRow(row) {
   const on = row.enable.checked;
+  const own = checkVid(row.vid.value).value || row.vid.value.trim();
+  const follows = sharesUntaggedVlan(row);
   return { on, forward: row.forward.value, tagged: row.tag.checked,
-           vid: on ? (sharesNatVlan(row) ? natVlan().vid : row.vid.value.trim()) : '' };
+           vid: on ? (sharesNatVlan(row) ? natVlan().vid : follows ? leadVid() : own) : '',
+           sharedVid: follows };
 }
 
 // Puts a row's controls to values the user chose earlier ({on, forward, tagged, vid}).
-export function setRow(row, values) {
+export function setRow(row, values, unfold = true) {
   row.own = null;
+  row.ownVid = null;
   row.enable.checked = values.on;
   if (values.forward === rules.UNKNOWN)
     setForward(row, rules.UNKNOWN, '');
@@ -387,7 +491,8 @@ export function setRow(row, values) {
   row.tag.checked = values.tagged;
   if (values.on)
     row.vid.value = values.vid;
-  unfoldRow(row);
+  if (unfold)
+    unfoldRow(row);
 }
 
 // After setRow on several rows: the NAT rows take the WAN row's VLAN again.
@@ -414,6 +519,9 @@ export function checkVid(text) {
   const trimmed = text.trim();
   if (trimmed === '')
     return { error: 'Enter a VLAN id from ' + VID_MIN + ' to ' + VID_MAX + '.' };
+  if (/^[0-9]+([\s,;]+[0-9]+)+$/.test(trimmed))
+    return { error: 'One VLAN id per port: on this router each port is in one VLAN. Enter one ' +
+                    'number from ' + VID_MIN + ' to ' + VID_MAX + '.' };
   if (!/^[0-9]+$/.test(trimmed))
     return { error: 'A VLAN id is a whole number from ' + VID_MIN + ' to ' + VID_MAX + '.' };
   const value = Number(trimmed);
@@ -424,25 +532,32 @@ export function checkVid(text) {
   return { value: String(value) };
 }
 
-// By VLAN: each VLAN id with its forwarding and members as the reports give them; the WAN port's
-// memberships that only the mode-0 rule tells are marked as worked out.
+// The VLANs as the reports show them, each with its kind, VLAN id and member ports; a port in
+// several says that an apply keeps the first. Only what the reports show: the mode-0 rule that
+// puts the WAN port into every bridge VLAN an apply writes stands at the port settings.
 function renderOverview() {
-  const body = $('overview-rows');
-  body.replaceChildren();
+  const list = $('overview');
+  list.replaceChildren();
+  const { slots } = view.state;
   const vlans = rules.reportedVlans(view.state);
   $('overview-empty').hidden = vlans.length > 0;
+  list.hidden = vlans.length === 0;
   for (const vlan of vlans) {
-    const tr = element('tr');
-    tr.append(element('th', { scope: 'row' }, vlan.vid),
-              element('td', {}, vlan.forward || 'not reported'));
-    const members = element('td');
-    const list = element('ul', { class: 'members' });
-    for (const m of vlan.members)
-      list.append(element('li', {}, portLabel(m.slot) + ', ' + (m.tagged ? 'tagged' : 'untagged') +
-                                    (m.derived ? ' (by the operation mode 0 rule; not in the ' +
-                                                 'report)' : '')));
-    members.append(list);
-    tr.append(members);
-    body.append(tr);
+    const li = element('li');
+    const members = vlan.members.filter((m) => !m.derived).map((m) => {
+      const all = slots[m.slot].memberships;
+      const keeps = all.length > 1
+        ? ' (in ' + all.length + ' VLANs; an apply keeps VLAN ' + all[0].vid + ')' : '';
+      return portLabel(m.slot) + ' ' + (m.tagged ? 'tagged' : 'untagged') + keeps;
+    });
+    li.append(element('span', { class: 'vlan-id' }, 'VLAN ' + vlan.vid),
+              ' ', element('span', { class: 'vlan-kind' }, vlan.forward || 'forwarding not reported'),
+              ': ', element('span', { class: 'vlan-members' }, members.join(', ')));
+    list.append(li);
   }
+  // More VLANs than fit scroll within the list, which the keyboard can then reach.
+  if (list.scrollHeight > list.clientHeight + 1)
+    list.setAttribute('tabindex', '0');
+  else
+    list.removeAttribute('tabindex');
 }

@@ -65,7 +65,7 @@ function pieceSlot(piece) {
 
 // The 802.1Q report: a header object, then one object per slot membership, or one with
 // "Enable_N": "0" for a slot in no VLAN. A slot may have several pieces or none at all.
-function parseReport(report) {
+export function parseReport(report) {
   if (!Array.isArray(report) || report.length === 0 || typeof report[0] !== 'object')
     throw new HostError('getVlan8021Q_Config: the reply has no header');
   const header = report[0];

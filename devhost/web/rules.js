@@ -32,6 +32,11 @@ export function hasWanRow(wanSlot) {
   return wanSlot >= 1 && wanSlot <= SLOT_COUNT;
 }
 
+// getWanPortMask and wanPortIndex: the slot the module takes for the WAN port in opMode.
+export function wanSlotOf(opMode) {
+  return modeOf(opMode) === 'noWan' ? SLOT_COUNT + 1 : 1;
+}
+
 // setVlan8021Q_Config with addEffect 0: the table the module writes for the form fields (a Map
 // of name to text), entry by entry in its order: the NAT entry, one tagged bridge entry per VLAN
 // id, one untagged bridge entry.
@@ -102,6 +107,14 @@ export function tableFromForm(fields, opMode, wanSlot) {
   return table;
 }
 
+// setVlan8021Q_Config as a whole: addEffect other than 0 writes the switch alone and keeps the
+// table before; 0 (or none) rebuilds it from the form.
+export function tableAfterApply(fields, opMode, wanSlot, before) {
+  if (atoi(fields.has('addEffect') ? fields.get('addEffect') : '0') !== 0)
+    return before;
+  return tableFromForm(fields, opMode, wanSlot);
+}
+
 function forwardText(mode, forwardRule) {
   if (mode === 'noWan')
     return 'Bridge';
@@ -111,13 +124,16 @@ function forwardText(mode, forwardRule) {
 }
 
 // getVlan8021Q_Config: the 802.1Q report of a table, slot by slot, in the shape the page reads it.
-export function reportFromTable(table, opMode, wanSlot) {
+// count: what the store gives as the number of entries, the table's size unless it says other;
+// a negative one reads no entry and lists every slot as in none.
+export function reportFromTable(table, opMode, wanSlot, count = table.length) {
   const mode = modeOf(opMode);
   const slots = [];
+  const read = count > 0 ? table.slice(0, count) : [];
   for (let n = 1; n <= SLOT_COUNT; ++n) {
     const memberships = [];
     let stopped = false;
-    for (const entry of table) {
+    for (const entry of read) {
       if (mode === 'gateway' && entry.forwardRule === 1 && n === wanSlot) {
         stopped = true;
         break;
@@ -127,7 +143,7 @@ export function reportFromTable(table, opMode, wanSlot) {
                            tagged: entry.taggedmask !== 0 });
     }
     // An empty table lists no slot; a WAN slot stopped before any entry has no piece.
-    const listed = table.length > 0 && (memberships.length > 0 || !stopped);
+    const listed = count !== 0 && (memberships.length > 0 || !stopped);
     slots[n] = { listed, memberships };
   }
   return slots;
@@ -223,8 +239,8 @@ function deriveGateway(slots, rows, wanSlot) {
     wan.tagged = nat.tagged;
   }
   if (bridges.length > 0)
-    wan.notes.push('Also in bridge VLAN ' + bridges.join(', ') + ': in operation mode 0 ' +
-                   'the router puts the WAN port into every bridge VLAN.');
+    wan.notes.push('An apply puts it into every bridge VLAN it writes (operation mode 0); ' +
+                   'the report does not show it there.');
 }
 
 // Mode 1: every VLAN is reported as a bridge. NAT ports have VLAN id 0 in this mode by the
@@ -289,7 +305,8 @@ function describe(mode, m) {
 }
 
 // Whether the row the user sees differs from the one the reports gave. A NAT port's Tagged and
-// VLAN id are the NAT ports' shared ones, not its own.
+// VLAN id are the NAT ports' shared ones, not its own; sharedVid: the VLAN id is the untagged
+// bridge VLAN's.
 export function rowTouched(derived, shown, isWan) {
   if (derived.on !== shown.on)
     return true;
@@ -299,7 +316,8 @@ export function rowTouched(derived, shown, isWan) {
     return true;
   if (shown.forward === NAT && !isWan)
     return false;
-  return derived.tagged !== shown.tagged || derived.vid !== shown.vid;
+  // An untagged bridge port after the first shows the shared VLAN id, not its own.
+  return derived.tagged !== shown.tagged || (!shown.sharedVid && derived.vid !== shown.vid);
 }
 
 // setVlan8021Q_Config followed by getVlan8021Q_Config: what the apply of fields would change
@@ -347,19 +365,6 @@ function describeMove(mode, now, then) {
     .concat(joined.map((m) => 'joins ' + describe(mode, m))).join('; ');
 }
 
-
-// The operation modes that have rules of their own, under the module's names (modeOf), in words.
-// Every other value behaves alike and has no name.
-const OP_MODE_WORDS = {
-  gateway: 'with a WAN port (port position 0); VLAN support can be switched on',
-  noWan: 'no WAN port; VLAN support stays off',
-};
-
-// getVlan8021Q_Config's "opMode" as the page shows it.
-export function opModeText(opMode) {
-  const words = OP_MODE_WORDS[modeOf(opMode)];
-  return String(opMode) + (words ? ': ' + words : ', not named by the router');
-}
 
 // A device code the router gives no meaning (getOtherConfig's band selection, for one).
 export function unnamedText(value) {

@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  LOADED, REFRESHED, alertText, applyButton, callSetter, control, hostFor, openPage,
-  rewriteSetters, rowText, storeItems, useBrowser, waitForStatus,
+  LOADED, REFRESHED, alertText, applyButton, callSetter, control, fetchFromHost, hostFor,
+  openPage, rewriteSetters, rowText, storeItems, useBrowser, waitForStatus,
 } from './pages.mjs';
 
 useBrowser();
@@ -17,45 +17,89 @@ function inView(box, viewport) {
   return box && box.y >= 0 && box.y + box.height <= viewport.height;
 }
 
-test('the restart wait counts down in view of the Apply button', async (t) => {
+// The getters fail from the setter's answer on until release() (the router restarting), and
+// every getter that goes out is counted; restartSeconds as the setters' answers announce it.
+function routerAway(restartSeconds = 1) {
+  const state = { down: false, getters: 0 };
+  state.route = async (page) => {
+    await page.route('**/api/get*', (r) => {
+      ++state.getters;
+      return state.down ? r.abort('connectionrefused') : r.continue();
+    });
+    await page.route('**/api/set*', async (r) => {
+      const response = await fetchFromHost(r);
+      const body = JSON.parse(await response.text());
+      state.down = true;
+      await r.fulfill({ response, body: JSON.stringify({ ...body, restartSeconds }) });
+    });
+  };
+  return state;
+}
+
+test('the restart countdown stands in view of the Apply button, as information', async (t) => {
   for (const viewport of [{ width: 1000, height: 900 }, { width: 390, height: 844 }]) {
     const host = await hostFor(t, {});
-    const { page } = await openPage(t, host, { viewport, restartSeconds: 3 });
+    const { page } = await openPage(t, host, { viewport, restartSeconds: 30 });
     await waitForStatus(page, LOADED);
     await control(page, 'port3', 'on').check();
     await control(page, 'port3', 'VLAN id').fill('322');
+    const started = Date.now();
     await applyButton(page).click();
-    await waitForStatus(page, /restarting, which can take up to 3 seconds/);
-    await page.locator('#countdown', { hasText: /\d s left/ }).waitFor();
+    // The router never stops answering: the stored result shows at once, not after 30 s.
+    await waitForStatus(page, REFRESHED, 5000);
+    assert.ok(Date.now() - started < 5000, 'the page held the user for the countdown');
+    assert.match(await page.locator('#status').innerText(), /^Port settings saved\./);
+    await page.locator('#countdown', { hasText: /Services restarting: \d+ s left/ }).waitFor();
     assert.ok(inView(await page.locator('#restart-progress').boundingBox(), viewport),
               'progress bar out of view');
     assert.ok(inView(await page.locator('#status').boundingBox(), viewport), 'status out of view');
     assert.ok(inView(await applyButton(page).boundingBox(), viewport), 'Apply out of view');
-    await waitForStatus(page, REFRESHED);
+    // Every control works again while the countdown runs.
+    assert.equal(await applyButton(page).getAttribute('aria-disabled'), 'false');
+    await control(page, 'port3', 'VLAN id').fill('323');
+    await applyButton(page).click();
+    await waitForStatus(page, /^Port settings saved\./, 5000);
+    assert.equal((await storeItems(host)).MIB_VLAN_TBL[0].vid, 323);
   }
 });
 
-test('an edit made during the restart wait is kept and marked, not overwritten', async (t) => {
+test('during the wait the sent changes are neither counted nor marked, and "saved" waits for ' +
+     'the read-back', async (t) => {
   const host = await hostFor(t, {});
-  const { page } = await openPage(t, host, { restartSeconds: 3 });
+  const away = routerAway(3);
+  const { page } = await openPage(t, host, { route: away.route });
   await waitForStatus(page, LOADED);
   const vid = control(page, 'port3', 'VLAN id');
   await control(page, 'port3', 'on').check();
   await vid.fill('322');
   await applyButton(page).click();
-  await waitForStatus(page, /restarting/);
+  await waitForStatus(page, 'Applying… the router\'s services are restarting (3 s).');
+  assert.doesNotMatch(await page.locator('#status').innerText(), /saved/);
+  assert.equal(await page.locator('#mark-3').isVisible(), false);
+  assert.equal(await applyButton(page).innerText(), 'Apply');
+  // A press on a control that waits says so.
+  await applyButton(page).click({ force: true });
+  await waitForStatus(page, /^Please wait: the page is reading back what the router stored/);
   // Typed while the router restarts.
   await vid.fill('333');
+  assert.equal(await page.locator('#mark-3').isVisible(), true);
+  assert.equal(await applyButton(page).innerText(), 'Apply 1 change');
+  away.down = false;
   await waitForStatus(page, REFRESHED);
+  assert.match(await page.locator('#status').innerText(), /^Port settings saved\./);
   assert.equal(await vid.inputValue(), '333');
   assert.equal((await storeItems(host)).MIB_VLAN_TBL[0].vid, 322);
   assert.match(await page.locator('#status').innerText(), /kept and marked "Not applied"/);
   assert.equal(await page.locator('#mark-3').isVisible(), true);
-  assert.equal(await page.locator('#pending-count').innerText(), '1 change not applied');
-  await page.getByRole('button', { name: 'Discard changes' }).click();
+  assert.equal(await applyButton(page).innerText(), 'Apply 1 change');
+  const discard = page.getByRole('button', { name: 'Discard' });
+  await discard.click();
   assert.equal(await vid.inputValue(), '322');
   assert.equal(await page.locator('#mark-3').isVisible(), false);
-  assert.equal(await page.locator('#pending-count').innerText(), 'No changes');
+  assert.equal(await applyButton(page).innerText(), 'Apply');
+  // Discard stays where it was, disabled, with the focus on it.
+  assert.equal(await discard.getAttribute('aria-disabled'), 'true');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'discard');
 });
 
 test('a store the host could not write is said plainly', async (t) => {
@@ -74,20 +118,23 @@ test('a store the host could not write is said plainly', async (t) => {
   assert.doesNotMatch(await page.locator('#status').innerText(), /saved/);
 });
 
-test('an unreachable router is said plainly; the edits are laid over its settings when it is back',
-     async (t) => {
+// port3 applied as an untagged bridge port with VLAN id 30, and the router away after it.
+async function appliedThenAway(t) {
   const host = await hostFor(t, {});
-  let down = false;
-  const route = (page) => page.route('**/api/get*', (r) => (down ? r.abort('connectionrefused')
-                                                                  : r.continue()));
-  const { page } = await openPage(t, host, { route });
+  const away = routerAway();
+  const { page } = await openPage(t, host, { route: away.route });
   await waitForStatus(page, LOADED);
   await control(page, 'port3', 'on').check();
   await control(page, 'port3', 'VLAN id').fill('30');
   await applyButton(page).click();
-  down = true;
   assert.match(await alertText(page),
                /^The router cannot be reached \(.*\)\. The page tries again/);
+  return { host, away, page };
+}
+
+test('an unreachable router is said plainly; the edits are laid over its settings when it is back',
+     async (t) => {
+  const { host, away, page } = await appliedThenAway(t);
   // Edits while the router is away: one it will not hold, one that someone else applies.
   await control(page, 'port3', 'VLAN id').fill('333');
   await control(page, 'port5', 'on').check();
@@ -98,7 +145,7 @@ test('an unreachable router is said plainly; the edits are laid over its setting
     ['Enable_3', '1'], ['vlan_forward_3', '2'], ['vlan_tag_3', '0'], ['vlan_id_3', '30'],
     ['Enable_5', '1'], ['vlan_forward_5', '2'], ['vlan_tag_5', '1'], ['vlan_id_5', '55'],
   ]);
-  down = false;
+  away.down = false;
   await waitForStatus(page, REFRESHED, 10000);
   assert.match(await page.locator('#status').innerText(), new RegExp(
     'kept and marked "Not applied"\\. Dropped, as the router now holds them anyway: port5\\.'));
@@ -109,13 +156,35 @@ test('an unreachable router is said plainly; the edits are laid over its setting
   assert.equal(await page.locator('#mark-5').isVisible(), false);
 });
 
+test('while the router cannot be reached, Discard and Refresh work', async (t) => {
+  const { away, page } = await appliedThenAway(t);
+  await control(page, 'port3', 'VLAN id').fill('333');
+  const discard = page.getByRole('button', { name: 'Discard' });
+  const refresh = page.getByRole('button', { name: 'Refresh' });
+  assert.equal(await discard.getAttribute('aria-disabled'), 'false');
+  assert.equal(await refresh.getAttribute('aria-disabled'), 'false');
+  // Discard goes back to what was applied; Refresh tries again at once.
+  await discard.click();
+  assert.equal(await rowText(page, 'port3'), 'port3: Bridge untagged 30');
+  const tried = away.getters;
+  await refresh.click();
+  await page.waitForTimeout(300);
+  assert.ok(away.getters > tried, 'Refresh did not try the router again');
+  away.down = false;
+  await refresh.click();
+  await waitForStatus(page, REFRESHED, 5000);
+  assert.equal(await rowText(page, 'port3'), 'port3: Bridge untagged 30');
+});
+
 test('leaving or reloading with unapplied edits asks first', async (t) => {
   const host = await hostFor(t, {});
   const { page } = await openPage(t, host);
   await waitForStatus(page, LOADED);
   const dialogs = [];
+  const messages = [];
   page.on('dialog', (dialog) => {
     dialogs.push(dialog.type());
+    messages.push(dialog.message());
     dialog.dismiss();
   });
   // Nothing changed: leaving asks nothing.
@@ -125,11 +194,31 @@ test('leaving or reloading with unapplied edits asks first', async (t) => {
   await control(page, 'port4', 'on').check();
   await control(page, 'port4', 'VLAN id').fill('44');
   // The page's own reload button: dismissed, the edit stays.
-  await page.getByRole('button', { name: 'Reload from router' }).click();
+  await page.getByRole('button', { name: 'Refresh' }).click();
   assert.deepEqual(dialogs, ['confirm']);
+  assert.equal(messages[0], 'Refreshing reads the router\'s settings again and drops your ' +
+                            'change that is not applied. Refresh?');
   assert.equal(await rowText(page, 'port4'), 'port4: Bridge untagged 44');
   // Leaving: the browser's own question.
   await page.close({ runBeforeUnload: true });
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.deepEqual(dialogs, ['confirm', 'beforeunload']);
+});
+
+test('a read-back the host answers with an error leaves the sent change counted', async (t) => {
+  const host = await hostFor(t, {});
+  let applied = false;
+  const route = (page) => page.route('**/api/getVlan8021Q_Config', (r) => (applied
+    ? r.fulfill({ status: 500, contentType: 'application/json', body: '{"error":"broken"}' })
+    : r.continue()));
+  const { page } = await openPage(t, host, { route });
+  await waitForStatus(page, LOADED);
+  await control(page, 'port3', 'on').check();
+  await control(page, 'port3', 'VLAN id').fill('30');
+  applied = true;
+  await applyButton(page).click();
+  assert.match(await alertText(page), /^Cannot show the router's settings\. .*broken/);
+  // What the router holds is not known: the change still counts and is marked.
+  assert.equal(await applyButton(page).innerText(), 'Apply 1 change');
+  assert.equal(await page.locator('#mark-3').isVisible(), true);
 });

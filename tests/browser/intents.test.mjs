@@ -61,7 +61,7 @@ const switchOn = (page) => page.getByLabel('VLAN support on').check();
 const switchOff = (page) => page.getByLabel('VLAN support on').uncheck();
 
 // The README's intent table, row by row: operation mode, stored switch and table, what the user
-// does, and the exact requests. confirm: the page asks first (and is answered Apply anyway).
+// does, and the exact requests. confirm: the page asks first (and is answered yes).
 const INTENTS = [
   { mode: 0, intent: 'nothing changed', enabled: 1, table: TWO_VLANS, act: async () => {},
     sent: [] },
@@ -87,15 +87,16 @@ const INTENTS = [
     act: async (page) => { await switchOff(page); await portsChange(page); },
     confirm: true, sent: [['setVlan8021Q_Config', portsBody(0, 0)]] },
   ...[1, 2].flatMap((mode) => [
+    // This page cannot turn VLAN support on again in these modes: it asks first.
     { mode, intent: 'switch off alone', enabled: 1, table: tableOf(mode), act: switchOff,
-      sent: [['setVlanConfig', 'vlanEnabled=0']] },
+      confirm: true, sent: [['setVlanConfig', 'vlanEnabled=0']] },
     { mode, intent: 'ports alone', enabled: 0, table: tableOf(mode), act: portsChange,
       sent: [['setVlan8021Q_Config', portsBody(mode, 0)]] },
     { mode, intent: 'ports alone, the switch stored on', enabled: 1, table: tableOf(mode),
       act: portsChange, sent: [['setVlan8021Q_Config', portsBody(mode, 1)]] },
     { mode, intent: 'switch off and ports', enabled: 1, table: tableOf(mode),
       act: async (page) => { await switchOff(page); await portsChange(page); },
-      sent: [['setVlan8021Q_Config', portsBody(mode, 0)]] },
+      confirm: true, sent: [['setVlan8021Q_Config', portsBody(mode, 0)]] },
   ]),
 ];
 
@@ -110,7 +111,7 @@ describe('one Apply sends one request per intent', { concurrency: 4 }, () => {
       await c.act(page);
       await applyButton(page).click();
       if (c.confirm)
-        await page.getByRole('button', { name: 'Apply anyway' }).click();
+        await page.locator('#confirm-apply').click();
       await waitForStatus(page, c.sent.length ? REFRESHED : 'No changes to apply');
       assert.deepEqual(setterRequests().map((r) => [new URL(r.url()).pathname.slice(5),
                                                     r.postData()]), c.sent);
@@ -148,14 +149,17 @@ describe('switching on announces what the router\'s switch-on rule does', () => 
     await switchOn(page);
     await page.getByLabel('Start over from the router\'s default VLAN').check();
     await applyButton(page).click();
-    const dialog = page.getByRole('dialog', { name: 'Apply changes you did not make?' });
+    const dialog = page.getByRole('dialog', {
+      name: 'Turn on VLANs and start over? The router replaces the VLANs by VLAN 2 on port5',
+    });
     await dialog.waitFor();
     assert.deepEqual(await dialog.locator('#confirm-own li').allInnerTexts(),
                      ['VLAN support: off → on',
                       'VLAN table: replaced by the router\'s default VLAN']);
+    // Only the members the reports show: the WAN port's membership by rule is not reported.
     assert.deepEqual(await dialog.locator('#confirm-list li').allInnerTexts(), [
-      'Goes: VLAN 100 (Bridge): port1 (WAN) tagged, port2 tagged, port3 tagged',
-      'Goes: VLAN 200 (Bridge): port1 (WAN) tagged, port3 tagged, port4 tagged',
+      'Goes: VLAN 100 (Bridge): port2 tagged, port3 tagged',
+      'Goes: VLAN 200 (Bridge): port3 tagged, port4 tagged',
       'Goes as well: any VLAN the reports do not show, such as one without ports or a VLAN of ' +
       'port1 (WAN) alone; the page cannot tell whether there is one.',
       'Comes: VLAN 2 (Bridge), the router\'s default: port5 untagged, alone.',
@@ -180,7 +184,9 @@ describe('switching on announces what the router\'s switch-on rule does', () => 
     await waitForStatus(page, LOADED);
     await switchOn(page);
     await applyButton(page).click();
-    const dialog = page.getByRole('dialog');
+    const dialog = page.getByRole('dialog', {
+      name: 'Turn on VLANs? The router creates VLAN 2 on port5',
+    });
     await dialog.waitFor();
     assert.deepEqual(await dialog.locator('#confirm-list li').allInnerTexts(),
                      ['Comes: VLAN 2 (Bridge), the router\'s default: port5 untagged, alone.']);
@@ -207,9 +213,10 @@ describe('outside operation mode 0 the switch cannot be ticked on', () => {
       const onBox = second.page.getByLabel('VLAN support on');
       assert.equal(await onBox.isDisabled(), false);
       await onBox.uncheck();
-      assert.match(await second.page.locator('#switch-note').innerText(), /only turned off/);
+      assert.match(await second.page.locator('#switch-note').innerText(),
+                   /only operation mode 0 lets this page turn it on again/);
       await onBox.check();
-      assert.equal(await second.page.locator('#pending-count').innerText(), 'No changes');
+      assert.equal(await applyButton(second.page).innerText(), 'Apply');
     });
   }
 });

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  LOADED, bit, control, firstRadioOnly, hostFor, openPage, portNotes, useBrowser,
-  waitForStatus,
+  LOADED, applyButton, bit, control, firstRadioOnly, hostFor, openLoaded, openPage, portNotes,
+  useBrowser, waitForStatus,
 } from './pages.mjs';
 
 useBrowser();
@@ -115,6 +115,14 @@ test('on a phone every checkbox and its caption are one target of 24 x 24 px or 
     for (const box of document.querySelectorAll('input[type="checkbox"]')) {
       if (box.getClientRects().length === 0)
         continue;
+      // A cell of VLANs by port: the box itself, named after its VLAN and port.
+      if (box.closest('#matrix')) {
+        const rect = box.getBoundingClientRect();
+        if (rect.width < 24 || rect.height < 24 || !box.getAttribute('aria-label'))
+          found.push(box.getAttribute('aria-label') + ': ' + Math.round(rect.width) + ' x ' +
+                     Math.round(rect.height));
+        continue;
+      }
       const target = box.closest('.check-target, label');
       const rect = (target || box).getBoundingClientRect();
       if (!target || rect.width < 24 || rect.height < 24 || !target.textContent.trim())
@@ -132,20 +140,25 @@ test('on a phone every checkbox and its caption are one target of 24 x 24 px or 
   assert.equal(await control(page, 'port4', 'on').isChecked(), true);
 });
 
-test('device codes in words only where the router gives them a meaning', async (t) => {
+test('the device in one line of words; codes the router does not name only in the details',
+     async (t) => {
   const cases = [
-    { opMode: 0, text: '0: with a WAN port (port position 0); VLAN support can be switched on' },
-    { opMode: 1, text: '1: no WAN port; VLAN support stays off' },
-    { opMode: 3, text: '3, not named by the router' },
+    { opMode: 0, line: 'Operation mode 0: router with a WAN port, port1.' },
+    { opMode: 1, line: 'Operation mode 1: no WAN port. This page can turn VLAN support off ' +
+                       'here, not on.' },
+    { opMode: 3, line: 'Operation mode 3: WAN port port1. The router does not report NAT or ' +
+                       'Bridge in this mode, and this page can turn VLAN support off here, ' +
+                       'not on.' },
   ];
   for (const c of cases) {
     const host = await hostFor(t, { settings: { opMode: c.opMode, band: 2 } });
     const { page } = await openPage(t, host);
     await waitForStatus(page, LOADED);
+    assert.equal(await page.locator('#device-line').innerText(), c.line);
     const fact = (term) => page.locator('.facts div')
-      .filter({ has: page.getByText(term, { exact: true }) }).locator('dd').innerText();
-    assert.equal(await fact('Operation mode'), c.text);
-    assert.equal(await fact('Band selection'), '2, not named by the router');
+      .filter({ has: page.getByText(term, { exact: true }) }).locator('dd').textContent();
+    assert.equal(await page.locator('.facts').isVisible(), false, 'the details are open');
+    assert.equal(await fact('Band selection (code)'), '2, not named by the router');
   }
 });
 
@@ -154,43 +167,96 @@ test('NAT, Bridge, Tagged and VLAN id are explained, and the WAN rule of mode 0 
   const host = await hostFor(t, { settings: { table: TABLE } });
   const { page } = await openPage(t, host);
   await waitForStatus(page, LOADED);
+  // Short help at the controls, folded until asked for.
+  assert.equal(await page.locator('#glossary').isVisible(), false);
+  await page.getByText('How VLANs work on this router').click();
   assert.deepEqual(await page.locator('#glossary dt').allInnerTexts(),
                    ['NAT', 'Bridge', 'Tagged', 'VLAN id']);
   assert.equal(await page.locator('#shared-4').innerText(),
-               'port1 (WAN) joins it too (operation mode 0).');
+               'An apply puts port1 (WAN) in it too (operation mode 0).');
   assert.match(await page.locator('#glossary').innerText(), new RegExp(
     'In operation mode 0 the router puts the WAN port, port1, into every bridge VLAN as well'));
   assert.match(await page.locator('#shared-3').innerText(), /The NAT ports' VLAN/);
 });
 
-test('the overview by VLAN lists each VLAN with its members', async (t) => {
+test('the overview lists each VLAN with its members as the reports show them', async (t) => {
   const host = await hostFor(t, { settings: { table: TABLE } });
   const { page } = await openPage(t, host);
   await waitForStatus(page, LOADED);
-  const rows = await page.locator('#overview-rows tr').evaluateAll((trs) =>
-    trs.map((tr) => [...tr.children].map((cell) => cell.innerText.replace(/\n/g, '; '))));
-  const derived = ' (by the operation mode 0 rule; not in the report)';
-  assert.deepEqual(rows, [
-    ['10', 'NAT', 'port1 (WAN), untagged; port3, untagged'],
-    ['100', 'Bridge', 'port1 (WAN), tagged' + derived + '; port4, tagged'],
-    ['200', 'Bridge', 'port1 (WAN), untagged' + derived + '; port5, untagged; wlan2, untagged'],
+  // The WAN port is in the bridge VLANs by the mode-0 rule, which the report does not show.
+  assert.deepEqual(await page.locator('#overview li').allInnerTexts(), [
+    'VLAN 10 NAT: port1 (WAN) untagged, port3 untagged',
+    'VLAN 100 Bridge: port4 tagged',
+    'VLAN 200 Bridge: port5 untagged, wlan2 untagged',
   ]);
+  assert.match(await page.locator('#unreported-note').innerText(),
+               /may also hold VLANs that no report shows/);
 });
 
 test('wireless rows stand under their radio, and a silent radio folds them', async (t) => {
   const host = await hostFor(t, {});
-  const route = firstRadioOnly;
-  const { page } = await openPage(t, host, { route });
-  await waitForStatus(page, LOADED);
-  const heads = await page.locator('.group-head .group-name').allInnerTexts();
-  assert.deepEqual(heads, ['Radio wlan1 (interface wlan0): answers',
-                           'Radio wlan2 (interface wlan1): does not answer']);
-  assert.equal(await page.locator('#row-6').isVisible(), true);
-  assert.equal(await page.locator('#row-12').isVisible(), false);
-  const fold = page.getByRole('button', { name: 'Show its 6 ports' });
-  assert.equal(await fold.getAttribute('aria-expanded'), 'false');
-  await fold.click();
-  assert.equal(await page.locator('#row-12').isVisible(), true);
-  assert.deepEqual(await portNotes(page, 'wlan2'),
-                   ['Radio wlan2 (interface wlan1) does not answer.']);
+  for (const viewport of [{ width: 390, height: 844 }, { width: 1000, height: 900 }]) {
+    const { page } = await openPage(t, host, { route: firstRadioOnly, viewport });
+    await waitForStatus(page, LOADED);
+    const heads = await page.locator('.group-head .group-name').allInnerTexts();
+    assert.deepEqual(heads, ['Radio wlan1 (interface wlan0): answers',
+                             'Radio wlan2 (interface wlan1): does not answer']);
+    assert.equal(await page.locator('#row-6').isVisible(), true);
+    // Folded rows stay hidden, at phone width too.
+    for (let slot = 12; slot <= 17; ++slot)
+      assert.equal(await page.locator('#row-' + slot).isVisible(), false, viewport.width + ' px');
+    // Each fold button says which radio's ports it shows or hides.
+    assert.deepEqual(await page.locator('.group-head button').allInnerTexts(),
+                     ['Hide the ports of wlan1', 'Show the ports of wlan2']);
+    const fold = page.getByRole('button', { name: 'Show the ports of wlan2' });
+    assert.equal(await fold.getAttribute('aria-expanded'), 'false');
+    await fold.click();
+    assert.equal(await page.locator('#row-12').isVisible(), true);
+    assert.deepEqual(await portNotes(page, 'wlan2'),
+                     ['Radio wlan2 (interface wlan1) does not answer.']);
+  }
+});
+
+// Seven VLANs: the NAT VLAN, five tagged bridge VLANs and the untagged one.
+const SEVEN_VLANS = [
+  { forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
+  ...[101, 102, 103, 104, 105].map((vid, i) => ({
+    forwardRule: 1, vid, membermask: bit(1) | bit(3 + (i % 3)),
+    taggedmask: bit(1) | bit(3 + (i % 3)) })),
+  { forwardRule: 1, vid: 200, membermask: bit(1) | bit(6) | bit(7), taggedmask: 0 },
+];
+
+test('the first view at 1280 x 900 shows the switch and every VLAN, without scrolling',
+     async (t) => {
+  const { page } = await openLoaded(t, { vlanEnabled: 1, table: SEVEN_VLANS },
+                                   { viewport: { width: 1280, height: 900 } });
+  const bar = await page.locator('#action-bar').boundingBox();
+  const inFirstView = async (locator) => {
+    const box = await locator.boundingBox();
+    return box !== null && box.y >= 0 && box.y + box.height <= bar.y;
+  };
+  assert.ok(await inFirstView(page.getByLabel('VLAN support on')), 'the switch');
+  const vlans = page.locator('#overview li');
+  assert.equal(await vlans.count(), 7);
+  for (let i = 0; i < 7; ++i)
+    assert.ok(await inFirstView(vlans.nth(i)), await vlans.nth(i).innerText());
+  assert.ok(await inFirstView(page.locator('#unreported-note')), 'the word on unreported VLANs');
+  assert.ok(await inFirstView(page.locator('#device-line')), 'the device line');
+});
+
+test('on a phone the idle bar is one row and covers no control of the first view',
+     async (t) => {
+  const { page } = await openLoaded(t, { vlanEnabled: 0, table: SEVEN_VLANS },
+                                   { viewport: { width: 390, height: 844 } });
+  const bar = await page.locator('#action-bar').boundingBox();
+  const apply = await applyButton(page).boundingBox();
+  assert.ok(bar.height < apply.height + 30, 'the idle bar is ' + bar.height + ' px high');
+  // A tap anywhere on the switch lands on the switch, not on the bar's Apply.
+  const box = await page.getByLabel('VLAN support on').boundingBox();
+  for (const y of [box.y + 2, box.y + box.height / 2, box.y + box.height - 2]) {
+    const hit = await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.id ||
+                                                document.elementFromPoint(x, y)?.tagName,
+                                    [box.x + box.width / 2, y]);
+    assert.equal(hit, 'vlan-enabled', 'at y ' + y);
+  }
 });

@@ -9,6 +9,7 @@ import { artifactPath, launchBrowser } from './browser.mjs';
 import { hookReply, readStore, storeText } from './host.mjs';
 import {
   LOADED, REFRESHED, REFRESH_TIMEOUT_MS, alertText, applyButton, bit, callSetter, control,
+  rewriteButton,
   expectedTable, firstRadioOnly, hostFor, openPage, portNotes, rowText, storeItems, tableText,
   useBrowser, waitForStatus,
 } from './pages.mjs';
@@ -20,9 +21,10 @@ async function wanRows(page) {
   return page.locator('tbody tr').filter({ has: badge }).locator('.port-name').allInnerTexts();
 }
 
+// A fact of the device details, which stay folded until opened.
 async function fact(page, term) {
   return page.locator('.facts div').filter({ has: page.getByText(term, { exact: true }) })
-    .locator('dd').innerText();
+    .locator('dd').textContent();
 }
 
 // A NAT entry, a tagged bridge VLAN and an untagged bridge VLAN; port1 (position 0) sits in all
@@ -44,24 +46,27 @@ describe('the page shows the stored state', () => {
         port1: 'NAT untagged 10', port3: 'NAT untagged 10', port4: 'Bridge tagged 100',
         port5: 'Bridge untagged 200', wlan2: 'Bridge untagged 200',
       },
-      // The WAN port is in every bridge VLAN by the module's rule.
-      port1Notes: ['Also in bridge VLAN 100, 200: in operation mode 0 the router puts the WAN ' +
-                   'port into every bridge VLAN.'],
+      // The WAN port is in every bridge VLAN an apply writes, by the module's rule; the
+      // report does not say that it is in them now.
+      port1Notes: ['An apply puts it into every bridge VLAN it writes (operation mode 0); the ' +
+                   'report does not show it there.'],
       screenshot: 'vlan-page.png',
-      opModeText: '0: with a WAN port (port position 0); VLAN support can be switched on',
+      opModeText: '0',
     },
     {
       // No WAN port; every VLAN is reported as a bridge, and port1 shows all three.
       opMode: 1,
       wanSlot: null,
       wanName: 'none',
+      // The router keeps one untagged bridge VLAN, with the id of its first port: port5 and
+      // wlan2, reported in VLAN 200, show the id an apply gives them (the overview shows 200).
       rows: {
         port1: 'Bridge untagged 10', port3: 'Bridge untagged 10', port4: 'Bridge tagged 100',
-        port5: 'Bridge untagged 200', wlan2: 'Bridge untagged 200',
+        port5: 'Bridge untagged 10', wlan2: 'Bridge untagged 10',
       },
       port1Notes: ['In 3 VLANs: VLAN 10, Bridge, untagged; VLAN 100, Bridge, tagged; ' +
                    'VLAN 200, Bridge, untagged. Applying keeps the first.'],
-      opModeText: '1: no WAN port; VLAN support stays off',
+      opModeText: '1',
     },
   ];
   for (const c of cases) {
@@ -75,15 +80,15 @@ describe('the page shows the stored state', () => {
       assert.deepEqual(await tableText(page, c.wanSlot), expectedTable(c.wanSlot, c.rows));
       assert.deepEqual(await wanRows(page), c.wanSlot ? [c.wanName] : []);
       assert.equal(await fact(page, 'WAN port'), c.wanName);
-      assert.equal(await fact(page, 'Operation mode'), c.opModeText);
-      assert.equal(await fact(page, 'Band selection'), '3, not named by the router');
+      assert.equal(await fact(page, 'Operation mode (code)'), c.opModeText);
+      assert.equal(await fact(page, 'Band selection (code)'), '3, not named by the router');
       assert.equal(await page.getByLabel('VLAN support on').isChecked(), true);
       assert.deepEqual(await portNotes(page, 'port1'), c.port1Notes);
       // Only the page itself and the three reports, all from the host.
       assert.deepEqual(requests.map((r) => new URL(r.url()).pathname).sort(),
                        ['/', '/api/getOtherConfig', '/api/getVlan8021Q_Config',
-                        '/api/getVlanConfig', '/apply.js', '/main.js', '/ports.js',
-                        '/reports.js', '/rules.js', '/status.js', '/style.css']);
+                        '/api/getVlanConfig', '/apply.js', '/main.js', '/matrix.js',
+                        '/ports.js', '/reports.js', '/rules.js', '/status.js', '/style.css']);
       assert.ok(requests.every((r) => r.url().startsWith(host.url)));
       if (c.screenshot)
         await page.screenshot({ path: artifactPath(c.screenshot), fullPage: true });
@@ -228,7 +233,7 @@ describe('the VLAN switch is applied through setVlanConfig', () => {
       assert.match(await note.innerText(), /not applied yet/);
       await applyButton(page).click();
       if (c.confirm)
-        await page.getByRole('button', { name: 'Apply anyway' }).click();
+        await page.locator('#confirm-apply').click();
       await waitForStatus(page, REFRESHED);
 
       assert.deepEqual(setterRequests().map((r) => r.postData()), ['vlanEnabled=1']);
@@ -305,7 +310,7 @@ describe('a host error is shown and nothing is claimed saved', () => {
         await page.getByLabel('VLAN support on').check();
         await applyButton(page).click();
         // Over the empty table the default entry comes: announced first.
-        await page.getByRole('button', { name: 'Apply anyway' }).click();
+        await page.locator('#confirm-apply').click();
       },
       message: 'VLAN switch not saved. setVlanConfig failed (HTTP 500): Set VLAN OPMODE error!',
     },
@@ -356,7 +361,7 @@ test('after an apply the page waits out the restart and refreshes once the host 
   await page.getByLabel('port5 VLAN id', { exact: true }).fill('30');
   applied = true;
   await applyButton(page).click();
-  await waitForStatus(page, /restarting, which can take up to 30 seconds/);
+  await waitForStatus(page, 'Applying… the router\'s services are restarting (30 s).');
   await waitForStatus(page, REFRESHED);
   assert.equal(refused, 2);
   assert.equal(await rowText(page, 'port5'), 'port5: Bridge untagged 30');
@@ -479,21 +484,24 @@ describe('an apply that changes what the user did not touch asks first', () => {
       const { page, setterRequests } = await openPage(t, host);
       await waitForStatus(page, LOADED);
       const stored = JSON.stringify(await storeItems(host));
-      const dialog = page.getByRole('dialog', { name: 'Apply changes you did not make?' });
+      const dialog = page.getByRole('dialog');
+      const title = () => page.locator('#confirm-title').innerText();
       const apply = applyButton(page);
       const listed = () => dialog.locator('#confirm-list li').allInnerTexts();
       const own = () => dialog.locator('#confirm-own li').allInnerTexts();
 
       // Untouched, sent on purpose: the one-VLAN form drops port3's second membership. Cancel
       // sends nothing.
-      await page.getByRole('button', { name: 'Apply unchanged' }).click();
+      const rewrite = await rewriteButton(page);
+      await rewrite.click();
       await dialog.waitFor({ timeout: 5000 });
+      assert.equal(await title(), 'Rewrite the stored settings? The router\'s services restart');
       assert.deepEqual(await listed(), ['port3: leaves VLAN 200 (' + c.kind + 'untagged)']);
       assert.deepEqual(await own(), []);
       await dialog.getByRole('button', { name: 'Cancel' }).click();
       await waitForStatus(page, 'Nothing was sent');
       assert.equal(await dialog.isVisible(), false);
-      assert.ok(await apply.evaluate((button) => button === document.activeElement));
+      assert.ok(await rewrite.evaluate((button) => button === document.activeElement));
 
       // A new untagged port below port4 gives the untagged VLAN its own id: port4 moves too.
       // Escape cancels as well.
@@ -506,6 +514,10 @@ describe('an apply that changes what the user did not touch asks first', () => {
                      'port4: VLAN 200 (' + c.kind + 'untagged) becomes VLAN 300 (' + c.kind +
                      'untagged)', ...c.wanJoins];
       assert.deepEqual(await listed(), moved);
+      // Titled by what it does.
+      assert.equal(await title(), 'Apply? This also changes ' +
+                                  (c.opMode === 0 ? 'port3, port4 and port1 (WAN)'
+                                                  : 'port3 and port4'));
       // The user's own change comes first.
       assert.deepEqual(await own(), ['port2: off → Bridge, untagged, VLAN 300']);
       await page.keyboard.press('Escape');
@@ -563,7 +575,7 @@ test('on a phone nothing needs sideways scrolling', async (t) => {
 
   // The confirmation fits as well (applying keeps only port4's first VLAN).
   await control(page, 'port5', 'on').uncheck();
-  await page.getByRole('button', { name: 'Apply unchanged' }).click();
+  await (await rewriteButton(page)).click();
   await page.getByRole('dialog').waitFor({ timeout: 5000 });
   assert.deepEqual(await overflow(), []);
 });
@@ -580,6 +592,7 @@ test('Back with the browser\'s back/forward cache reads the router again', async
   await control(page, 'port3', 'VLAN id').fill('300');
   await page.getByLabel('VLAN support on').check();
   await page.evaluate(() => { window.leftInMemory = true; });
+  await page.getByText('Device details and advanced', { exact: true }).click();
   await page.getByRole('link', { name: '/api' }).click();
   await page.waitForURL(/\/api$/);
   // Meanwhile someone else changes the router, leaving VLAN support off.

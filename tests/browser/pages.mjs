@@ -3,6 +3,8 @@
 // What the browser tests share: one chromium per test file, pages on a host of their own, and
 // reading the port table the way a person sees it.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { extname, join } from 'node:path';
 import { after, before } from 'node:test';
 
 import { launchBrowser } from './browser.mjs';
@@ -15,7 +17,7 @@ export const PORT_NAMES = ['port1', 'port2', 'port3', 'port4', 'port5',
 // The page says it is done once it has read every hook, or once the refresh after a restart
 // is in.
 export const LOADED = 'Settings read from the router.';
-export const REFRESHED = /answered again after \d+ s/;
+export const REFRESHED = /Read back from the router after \d+ s/;
 // The restart announces 30 s; the page must refresh long before that.
 export const REFRESH_TIMEOUT_MS = 10000;
 
@@ -49,6 +51,25 @@ export function rewriteSetters(page, change) {
   });
 }
 
+// VLANCFG_PAGE_DIR: a folder of page files (devhost/web of another commit) served in place of
+// the host's own, the hooks still the host's; a test shown failing on an older page runs so.
+const PAGE_DIR = process.env.VLANCFG_PAGE_DIR;
+const PAGE_TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+
+function servePageDir(context) {
+  return context.route((url) => !url.pathname.startsWith('/api') &&
+                                !url.pathname.startsWith('/store'), (r) => {
+    const path = new URL(r.request().url()).pathname;
+    const file = join(PAGE_DIR, path === '/' ? 'index.html' : path);
+    try {
+      return r.fulfill({ contentType: PAGE_TYPES[extname(file)] || 'application/octet-stream',
+                         body: readFileSync(file) });
+    } catch {
+      return r.fulfill({ status: 404, body: 'not found' });
+    }
+  });
+}
+
 // A page on the host's address, with every request recorded and every script error kept.
 // restartSeconds: what the setters' answers announce (null: as the host answers).
 export async function openPage(t, host, {
@@ -57,6 +78,8 @@ export async function openPage(t, host, {
   const context = await on.newContext({ viewport: viewport || { width: 1000, height: 900 },
                                         colorScheme });
   t.after(() => context.close());
+  if (PAGE_DIR)
+    await servePageDir(context);
   const page = await context.newPage();
   const requests = [];
   const errors = [];
@@ -82,9 +105,17 @@ export function firstRadioOnly(page) {
   });
 }
 
-// The one Apply of the action bar.
+// The one Apply of the action bar, its count of changes in its name.
 export function applyButton(page) {
-  return page.getByRole('button', { name: 'Apply', exact: true });
+  return page.getByRole('button', { name: /^Apply( \d+ changes?)?$/ });
+}
+
+// Rewrite the stored settings, in the folded advanced section: the form shown, sent unchanged.
+export async function rewriteButton(page) {
+  const button = page.getByRole('button', { name: 'Rewrite the stored settings' });
+  if (!(await button.isVisible()))
+    await page.getByText('Device details and advanced', { exact: true }).click();
+  return button;
 }
 
 export function isSetter(request) {
@@ -95,6 +126,14 @@ export async function hostFor(t, options) {
   const host = await startHost(options);
   t.after(() => host.stop());
   return host;
+}
+
+// A host with the given settings and a page on it that has read them.
+export async function openLoaded(t, settings, options) {
+  const host = await hostFor(t, { settings });
+  const opened = await openPage(t, host, options);
+  await waitForStatus(opened.page, LOADED);
+  return { host, ...opened };
 }
 
 export async function waitForStatus(page, text, timeout = REFRESH_TIMEOUT_MS) {

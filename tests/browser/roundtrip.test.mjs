@@ -8,6 +8,7 @@ import { describe, test } from 'node:test';
 
 import {
   LOADED, PORT_NAMES, REFRESHED, applyButton, callSetter, control, hostFor, isSetter, openPage,
+  rewriteButton,
   rowLabel,
   storeItems, useBrowser, waitForStatus,
 } from './pages.mjs';
@@ -119,11 +120,15 @@ async function pressApply(page, button) {
 async function untouchedSave(page, host, form, opMode, what) {
   await answerQuestions(page, form, opMode, what);
   const before = pick(await storeItems(host));
-  // Sent on purpose although nothing was changed: the page's own form, as it would send it.
-  const outcome = await pressApply(page, page.getByRole('button', { name: 'Apply unchanged' }));
-  assert.deepEqual(outcome.asked, undefined, what + ': the page asked to confirm changes');
+  // Sent on purpose although nothing was changed: the page's own form, as it would send it. It
+  // asks before the restart, and lists no change beside it.
+  const outcome = await pressApply(page, await rewriteButton(page));
   assert.equal(outcome.refused, undefined, what + ': the page refused to save');
-  assert.equal(outcome.response.status(), 200, what);
+  assert.deepEqual(outcome.asked, [], what + ': the page listed changes');
+  const response = page.waitForResponse((r) => isSetter(r.request()));
+  await page.locator('#confirm-apply').click();
+  assert.equal((await response).status(), 200, what);
+  await waitForStatus(page, REFRESHED);
   assert.deepEqual(pick(await storeItems(host)), before, what + ': the untouched save changed it');
 }
 
@@ -131,7 +136,7 @@ async function untouchedSave(page, host, form, opMode, what) {
 async function clickForm(page, form, opMode) {
   // The ports of a radio that does not answer are folded away. A button shown opens its radio
   // and is renamed, so the next one to click is always the first still named so.
-  const fold = page.getByRole('button', { name: 'Show its 6 ports' });
+  const fold = page.getByRole('button', { name: /^Show the ports of / });
   while ((await fold.count()) > 0)
     await fold.first().click();
   for (let n = 1; n <= SLOTS; ++n) {
@@ -145,7 +150,11 @@ async function clickForm(page, form, opMode) {
     // counts also when it is off.
     if ((s.on && (s.forward === 'Bridge' || isWan)) || (!s.on && isWan))
       await control(page, label, 'tagged').setChecked(s.tagged);
-    if (s.on && (s.forward === 'Bridge' || isWan))
+    // An untagged bridge port after the first shows the untagged bridge VLAN's id, set on the
+    // first.
+    const follows = s.on && s.forward === 'Bridge' && !s.tagged &&
+                    form.slots.slice(1, n).some((o) => o.on && o.forward === 'Bridge' && !o.tagged);
+    if (s.on && (s.forward === 'Bridge' || isWan) && !follows)
       await control(page, label, 'VLAN id').fill(s.vid);
   }
   if (opMode === 1)

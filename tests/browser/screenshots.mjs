@@ -25,10 +25,10 @@ const host = await startHost({ settings: { vlanEnabled: 1, table: TABLE } });
 const browser = await launchBrowser();
 try {
   const shots = [
-    { file: 'page-desktop.png', viewport: { width: 1100, height: 900 }, colorScheme: 'light' },
-    { file: 'page-dark.png', viewport: { width: 1100, height: 900 }, colorScheme: 'dark' },
+    { file: 'page-desktop.png', viewport: { width: 1280, height: 900 }, colorScheme: 'light' },
+    { file: 'page-dark.png', viewport: { width: 1280, height: 900 }, colorScheme: 'dark' },
     { file: 'page-phone.png', viewport: { width: 390, height: 844 }, colorScheme: 'light' },
-    { file: 'page-confirm.png', viewport: { width: 1100, height: 900 }, colorScheme: 'light',
+    { file: 'page-confirm.png', viewport: { width: 1280, height: 900 }, colorScheme: 'light',
       confirm: true },
   ];
   for (const shot of shots) {
@@ -40,11 +40,11 @@ try {
     // One pending edit, so that the mark and the count show.
     await page.getByLabel('port5 VLAN id', { exact: true }).fill('300');
     if (shot.confirm) {
-      await page.getByRole('button', { name: 'Apply', exact: true }).click();
+      await page.getByRole('button', { name: /^Apply/ }).click();
       await page.getByRole('dialog').waitFor();
     }
-    // The view as the user has it at the port table, with the action bar at its foot.
-    await page.evaluate(() => document.getElementById('ports-title').scrollIntoView());
+    // The first view, as the user meets it: the VLANs at a glance, the action bar at its foot.
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.screenshot({ path: join(DOCS, shot.file) });
     console.log('wrote docs/' + shot.file);
     await context.close();

@@ -1,0 +1,62 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
+// axe-core over the rendered page: at desktop width, in the dark scheme and at phone width, with
+// the radios' ports folded and opened, and with the confirmation open.
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { describe, test } from 'node:test';
+
+import {
+  LOADED, applyButton, bit, control, firstRadioOnly, hostFor, openPage, useBrowser,
+  waitForStatus,
+} from './pages.mjs';
+
+useBrowser();
+
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+// A table that shows every kind of row: NAT, tagged and untagged bridge VLANs, a port in two.
+const TABLE = [
+  { forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
+  { forwardRule: 1, vid: 100, membermask: bit(1) | bit(3) | bit(4), taggedmask: bit(1) | bit(3) | bit(4) },
+  { forwardRule: 1, vid: 200, membermask: bit(1) | bit(4) | bit(7), taggedmask: 0 },
+];
+
+// The rules axe breaks, each with the elements it names.
+async function violations(page) {
+  await page.addScriptTag({ path: AXE });
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document);
+    return result.violations.map((v) => v.id + ': ' +
+                                        v.nodes.map((n) => n.target.join(' ')).join(', '));
+  });
+}
+
+const VIEWS = [
+  { name: 'desktop', viewport: { width: 1280, height: 900 }, colorScheme: 'light' },
+  { name: 'dark', viewport: { width: 1280, height: 900 }, colorScheme: 'dark' },
+  { name: 'phone', viewport: { width: 390, height: 844 }, colorScheme: 'light' },
+];
+
+describe('axe finds nothing', () => {
+  for (const view of VIEWS) {
+    test(view.name, async (t) => {
+      const host = await hostFor(t, { settings: { vlanEnabled: 1, table: TABLE } });
+      const { page } = await openPage(t, host, {
+        route: firstRadioOnly, viewport: view.viewport, colorScheme: view.colorScheme,
+      });
+      await waitForStatus(page, LOADED);
+      assert.deepEqual(await violations(page), [], 'the radios folded');
+      await page.getByRole('button', { name: 'Show the ports of wlan2' }).click();
+      await page.getByText('How VLANs work on this router').click();
+      await page.getByText('Device details and advanced', { exact: true }).click();
+      assert.deepEqual(await violations(page), [], 'the radios and the help opened');
+      // port4 is in two VLANs: an apply asks first.
+      await control(page, 'port5', 'on').check();
+      await control(page, 'port5', 'VLAN id').fill('50');
+      await applyButton(page).click();
+      await page.getByRole('dialog').waitFor();
+      assert.deepEqual(await violations(page), [], 'the confirmation open');
+    });
+  }
+});

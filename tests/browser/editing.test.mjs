@@ -1,0 +1,215 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
+// The editor's own checks and answers: a field checked as it is left, the reason at the control
+// that refuses, one spelling of a VLAN id, the questions the reports leave open said at load,
+// the dialogs named by what they do, and only what the reports show stated as stored.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import {
+  REFRESHED, applyButton, bit, control, openLoaded, portNotes, rewriteButton, useBrowser,
+  waitForStatus,
+} from './pages.mjs';
+
+useBrowser();
+
+const error = (page) => page.locator('#error');
+const fieldError = (page, slot) => page.locator('#vid-err-' + slot);
+
+test('a VLAN id is checked as it is left, and the summary goes with the last mistake',
+     async (t) => {
+  const { page, setterRequests } = await openLoaded(t, {});
+  const vid3 = control(page, 'port3', 'VLAN id');
+  const vid4 = control(page, 'port4', 'VLAN id');
+  await control(page, 'port3', 'on').check();
+  await vid3.fill('0');
+  await vid3.press('Tab');
+  assert.match(await fieldError(page, 3).innerText(), /out of range/);
+  assert.equal(await vid3.getAttribute('aria-invalid'), 'true');
+  await control(page, 'port4', 'on').check();
+  await control(page, 'port4', 'tagged').check();
+  await vid4.fill('abc');
+  await vid4.press('Tab');
+  await applyButton(page).click();
+  assert.equal(await error(page).innerText(),
+               '2 fields need correcting (marked in the table); nothing was sent.');
+  await vid3.fill('30');
+  assert.equal(await error(page).innerText(),
+               'One field needs correcting (marked in the table); nothing was sent.');
+  await vid4.fill('40');
+  assert.equal(await error(page).isVisible(), false);
+  assert.equal(setterRequests().length, 0);
+});
+
+test('an untagged bridge port after the first shows the one untagged VLAN\'s id, fixed',
+     async (t) => {
+  const { page, setterRequests } = await openLoaded(t, {});
+  for (const port of ['port3', 'port4'])
+    await control(page, port, 'on').check();
+  await control(page, 'port3', 'VLAN id').fill('30');
+  const vid4 = control(page, 'port4', 'VLAN id');
+  assert.equal(await vid4.inputValue(), '30');
+  assert.equal(await vid4.evaluate((field) => field.readOnly), true);
+  assert.equal(await page.locator('#shared-4').innerText(),
+               'The one untagged bridge VLAN: its VLAN id is set on port3, its first port.');
+  // Tagged, it is a VLAN of its own again, with its own id.
+  await control(page, 'port4', 'tagged').check();
+  assert.equal(await vid4.evaluate((field) => field.readOnly), false);
+  await control(page, 'port4', 'tagged').uncheck();
+  await applyButton(page).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  assert.deepEqual([sent.get('vlan_id_3'), sent.get('vlan_id_4')], ['30', '30']);
+});
+
+test('several VLAN ids on one port are refused with the reason', async (t) => {
+  const { page } = await openLoaded(t, {});
+  const vid = control(page, 'port3', 'VLAN id');
+  await control(page, 'port3', 'on').check();
+  await control(page, 'port3', 'tagged').check();
+  await vid.fill('100,200');
+  await vid.press('Tab');
+  assert.equal(await fieldError(page, 3).innerText(), 'One VLAN id per port: on this router ' +
+               'each port is in one VLAN. Enter one number from 1 to 4094.');
+});
+
+// port4 in two VLANs: any apply asks, listing the user's own changes.
+const PORT4_TWICE = [
+  { forwardRule: 1, vid: 100, membermask: bit(1) | bit(4), taggedmask: bit(1) | bit(4) },
+  { forwardRule: 1, vid: 200, membermask: bit(1) | bit(4), taggedmask: 0 },
+];
+
+test('" 07 " is VLAN 7 in the field and in every list', async (t) => {
+  const { page } = await openLoaded(t, { vlanEnabled: 1, table: PORT4_TWICE });
+  const vid = control(page, 'port3', 'VLAN id');
+  await control(page, 'port3', 'on').check();
+  await vid.fill(' 07 ');
+  await vid.press('Tab');
+  assert.equal(await vid.inputValue(), '7');
+  await applyButton(page).click();
+  await page.getByRole('dialog').waitFor();
+  assert.deepEqual(await page.locator('#confirm-own li').allInnerTexts(),
+                   ['port3: off → Bridge, untagged, VLAN 7']);
+});
+
+test('Rewrite the stored settings asks, and sends the switch as shown', async (t) => {
+  const { page, setterRequests } = await openLoaded(t, { vlanEnabled: 1, table: PORT4_TWICE });
+  await page.getByLabel('VLAN support on').uncheck();
+  await control(page, 'port5', 'on').check();
+  await control(page, 'port5', 'VLAN id').fill('50');
+  await (await rewriteButton(page)).click();
+  const dialog = page.getByRole('dialog', {
+    name: 'Rewrite the stored settings? The router\'s services restart',
+  });
+  await dialog.waitFor();
+  assert.deepEqual(setterRequests(), []);
+  await dialog.getByRole('button', { name: 'Rewrite' }).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  assert.equal(sent.get('addEffect'), '0');
+  assert.equal(sent.get('vlanEnabled'), '0');
+  assert.equal(sent.get('vlan_id_5'), '50');
+  assert.equal(await page.getByLabel('VLAN support on').isChecked(), false);
+});
+
+test('in mode 2 the ports whose forwarding is not reported are named at load, NAT offered',
+     async (t) => {
+  // port1 (WAN) and port2 in the NAT VLAN, port3 a bridge port: the report names neither.
+  const { page, setterRequests } = await openLoaded(t, {
+    opMode: 2, vlanEnabled: 1,
+    table: [{ forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
+            { forwardRule: 1, vid: 30, membermask: bit(3), taggedmask: 0 }],
+  });
+  assert.equal(await page.locator('#ask-note').innerText(), 'The router does not report NAT ' +
+               'or Bridge in operation mode 2: port1 (WAN) and port2 have the NAT ports\' VLAN ' +
+               'and may be either. Choose for each, or Take them as NAT.');
+  await control(page, 'port3', 'VLAN id').fill('31');
+  await page.getByRole('button', { name: 'Take them as NAT' }).click();
+  assert.equal(await page.locator('#ask-note').isVisible(), false);
+  await applyButton(page).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  assert.deepEqual([sent.get('vlan_forward_1'), sent.get('vlan_forward_2'),
+                    sent.get('vlan_forward_3'), sent.get('vlan_id_3')], ['1', '1', '2', '31']);
+});
+
+test('in mode 1 switching off asks, as this page cannot switch it on again there', async (t) => {
+  const { page, setterRequests } = await openLoaded(t, { opMode: 1, vlanEnabled: 1 });
+  await page.getByLabel('VLAN support on').uncheck();
+  await applyButton(page).click();
+  const dialog = page.getByRole('dialog', {
+    name: 'Turn off VLANs? This page cannot turn them on again in operation mode 1',
+  });
+  await dialog.waitFor();
+  await dialog.getByRole('button', { name: 'Cancel' }).click();
+  await waitForStatus(page, 'Nothing was sent');
+  assert.deepEqual(setterRequests(), []);
+});
+
+test('after switching on over an empty table only what the reports show is stated', async (t) => {
+  const { page } = await openLoaded(t, { vlanEnabled: 0, table: [] });
+  // No NAT port, so no word about the NAT ports' VLAN.
+  assert.equal(await page.locator('#nat-text').isVisible(), false);
+  await page.getByLabel('VLAN support on').check();
+  await applyButton(page).click();
+  await page.getByRole('dialog', {
+    name: 'Turn on VLANs? The router creates VLAN 2 on port5',
+  }).getByRole('button', { name: 'Turn on' }).click();
+  await waitForStatus(page, REFRESHED);
+  // The report shows port5 alone; the WAN port joins only what a port apply writes.
+  assert.deepEqual(await page.locator('#overview li').allInnerTexts(),
+                   ['VLAN 2 Bridge: port5 untagged']);
+  assert.deepEqual(await portNotes(page, 'port1'), [
+    'Whether it has a VLAN of its own is not reported (the router reports the WAN port only up ' +
+    'to its first bridge VLAN): shown off.',
+    'An apply puts it into every bridge VLAN it writes (operation mode 0); the report does not ' +
+    'show it there.',
+  ]);
+  assert.equal(await control(page, 'port1 (WAN)', 'on').isChecked(), false);
+});
+
+test('VLANs by port: a tick puts a port in that VLAN, each port in one, Add VLAN for a tagged one',
+     async (t) => {
+  const { page, setterRequests } = await openLoaded(t, {
+    vlanEnabled: 1,
+    table: [
+      { forwardRule: 1, vid: 100, membermask: bit(1) | bit(2) | bit(3),
+        taggedmask: bit(1) | bit(2) | bit(3) },
+      { forwardRule: 1, vid: 200, membermask: bit(1) | bit(4), taggedmask: bit(1) | bit(4) },
+    ],
+  });
+  const matrix = page.locator('#matrix');
+  const cell = (port, vlan) => matrix.getByLabel(port + ' in ' + vlan, { exact: true });
+  assert.deepEqual(await matrix.locator('tbody th').allInnerTexts(),
+                   ['NAT VLAN 0', 'Tagged VLAN 100', 'Tagged VLAN 200',
+                    'Untagged VLAN (no port yet)']);
+  assert.equal(await cell('port3', 'Tagged VLAN 100').isChecked(), true);
+  // The WAN port joins every bridge VLAN an apply writes: the router's rule, not a choice.
+  assert.equal(await cell('port1 (WAN)', 'Tagged VLAN 100').count(), 0);
+  assert.deepEqual(await matrix.locator('tbody tr').nth(1).locator('.by-rule').allInnerTexts(),
+                   ['by rule']);
+  await cell('port3', 'Tagged VLAN 200').check();
+  assert.equal(await cell('port3', 'Tagged VLAN 100').isChecked(), false);
+  assert.equal(await control(page, 'port3', 'VLAN id').inputValue(), '200');
+
+  const vid = page.getByLabel('New tagged VLAN, VLAN id');
+  const add = page.getByRole('button', { name: 'Add VLAN' });
+  await vid.fill('100');
+  await add.click();
+  assert.equal(await page.locator('#add-vid-error').innerText(), 'VLAN 100 is there already.');
+  await vid.fill('5000');
+  await add.click();
+  assert.match(await page.locator('#add-vid-error').innerText(), /out of range/);
+  await vid.fill('300');
+  await add.click();
+  assert.equal(await page.locator('#add-vid-error').innerText(), '');
+  await cell('port5', 'Tagged VLAN 300').check();
+
+  // Only what the user changed: it goes straight out.
+  await applyButton(page).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  assert.deepEqual(['3', '5'].map((n) => [sent.get('vlan_forward_' + n), sent.get('vlan_tag_' + n),
+                                          sent.get('vlan_id_' + n)]),
+                   [['2', '1', '200'], ['2', '1', '300']]);
+});
