@@ -66,7 +66,7 @@ void writeReportRow(const ReportRow &row)
            row.enabled, row.result);
     for (size_t i = 0; i < FAILING_CALL_LIMIT; ++i)
         printf("%s%d", i > 0 ? "," : "", row.failingCalls[i]);
-    printf("],\"count\":");
+    printf("],\"givenCall\":%d,\"count\":", row.givenCall);
     if (row.countOverridden)
         printf("%d", row.count);
     else

@@ -57,9 +57,10 @@ function fieldsOf(list) {
   return fields;
 }
 
-// Skipped, and why: a store made to fail is no input of the page's (the page sees the host's
-// error and claims nothing); a report cut at the module's 4095 characters is no JSON the page
-// can read (it says the reply is not valid JSON).
+// Skipped, and why: a store made to fail, or made to answer a read with another value than it
+// holds, is no input of the page's (the page sees the host's error, or one report as it comes); a
+// report cut at the module's 4095 characters is no JSON the page can read (it says the reply is
+// not valid JSON).
 function applySkip(row) {
   if (row.fault.operation !== 0)
     return 'a store call made to fail';
@@ -69,6 +70,9 @@ function applySkip(row) {
 function reportSkip(row) {
   if (row.failingCalls.some((number) => number !== 0))
     return 'a store call made to fail';
+  if (row.givenCall !== 0)
+    return 'a store that answers one read otherwise than the stored item: the page reads one ' +
+           'report and takes its mode and WAN port as they come';
   if (row.result !== 0)
     return 'no reply at all: the page shows the host\'s error';
   try {
