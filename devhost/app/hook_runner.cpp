@@ -4,12 +4,14 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <memory>
 #include <mutex>
 
 #include <cjson/cJSON.h>
 
+#include "devhost/app/host_output.h"
 #include "devhost/host/host_control.h"
 #include "devhost/host/host_core.h"
 #include "devhost/store/store_control.h"
@@ -130,12 +132,13 @@ HttpAnswer HookRunner::callHeld(const std::string &hook, HookHandler handler, co
     hostExchangeInit(exchange.get(), request.data(), static_cast<int>(request.size()));
     takeCommitReport();
     hostCallHook(handler, exchange.get());
-    // What the module printed for this request, in one write rather than one a line.
+    // What the module printed for this request joins the request's own lines (host_output.h).
     fflush(stdout);
     CommitReport commits = takeCommitReport();
     if (commits.failed > 0)
-        fprintf(stderr, "vlancfg-host: %s: commit failed, the store file is unchanged: %s\n",
-                hook.c_str(), commits.firstError.c_str());
+        addOutput(STDERR_FILENO,
+                  "vlancfg-host: " + hook +
+                      ": commit failed, the store file is unchanged: " + commits.firstError + "\n");
     return answerOf(hook, *exchange, commits);
 }
 

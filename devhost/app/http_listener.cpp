@@ -54,7 +54,8 @@ size_t connectionCap()
 }
 
 HttpListener::HttpListener(HttpRoutes &routes)
-    : routes_(routes), acceptor_(io_), acceptPause_(io_), hookThreads_(hookThreadCount())
+    : routes_(routes), acceptor_(io_), acceptPause_(io_), abandon_(io_),
+      hookThreads_(hookThreadCount())
 {
 }
 
@@ -132,16 +133,33 @@ void HttpListener::stop()
         error_code ec;
         acceptor_.close(ec);
         acceptPause_.cancel();
-        std::vector<std::shared_ptr<HttpConnection>> open;
-        {
-            std::lock_guard<std::mutex> guard(connectionsLock_);
-            for (const auto &entry : connections_)
-                if (auto connection = entry.second.lock())
-                    open.push_back(connection);
-        }
+        const std::vector<std::shared_ptr<HttpConnection>> open = openConnections();
         for (const auto &connection : open)
             connection->stop();
+        if (open.empty())
+            return;
+        // A client that does not read its answer does not hold the host's end.
+        abandon_.expires_after(ANSWER_WAIT_AT_STOP);
+        abandon_.async_wait([this](error_code ec) {
+            if (ec)
+                return;
+            for (const auto &connection : openConnections())
+                connection->closeNow();
+        });
     });
+}
+
+// Released after the lock by the caller: the last reference would end the connection, whose
+// destructor takes the lock.
+std::vector<std::shared_ptr<HttpConnection>> HttpListener::openConnections()
+{
+    std::vector<std::shared_ptr<HttpConnection>> open;
+    std::lock_guard<std::mutex> guard(connectionsLock_);
+    open.reserve(connections_.size());
+    for (const auto &entry : connections_)
+        if (auto connection = entry.second.lock())
+            open.push_back(std::move(connection));
+    return open;
 }
 
 void HttpListener::add(const std::shared_ptr<HttpConnection> &connection)
@@ -152,16 +170,7 @@ void HttpListener::add(const std::shared_ptr<HttpConnection> &connection)
 
 void HttpListener::closeLongestIdle()
 {
-    // Released after the lock: the last reference would end the connection, whose destructor
-    // takes the lock.
-    std::vector<std::shared_ptr<HttpConnection>> open;
-    {
-        std::lock_guard<std::mutex> guard(connectionsLock_);
-        open.reserve(connections_.size());
-        for (const auto &entry : connections_)
-            if (auto connection = entry.second.lock())
-                open.push_back(std::move(connection));
-    }
+    const std::vector<std::shared_ptr<HttpConnection>> open = openConnections();
     HttpConnection *idlest = nullptr;
     for (const auto &connection : open)
         if (connection->idle() &&
@@ -175,6 +184,12 @@ void HttpListener::remove(HttpConnection *connection)
 {
     std::lock_guard<std::mutex> guard(connectionsLock_);
     connections_.erase(connection);
+    // The last one gone, a stopping host need not wait out the rest of the second.
+    if (connections_.empty())
+        asio::post(io_, [this] {
+            if (stopping_)
+                abandon_.cancel();
+        });
 }
 
 } // namespace devhost

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -33,6 +34,9 @@ constexpr size_t RESERVED_DESCRIPTORS = 64;
 // Raises the soft limit on open descriptors to the hard one, for the process's start.
 void raiseDescriptorLimit();
 
+// After stop(), the answers still being written get this long; then their connections close.
+constexpr auto ANSWER_WAIT_AT_STOP = std::chrono::seconds(1);
+
 // Below the soft descriptor limit, so that a full host still accepts: then the connection idle
 // the longest is closed for the new one.
 size_t connectionCap();
@@ -52,7 +56,7 @@ class HttpListener
     // Serves until stop(); returns once every connection has ended and every hook has answered.
     void run();
     // From any thread: no new connection; idle ones close; a request being answered gets its
-    // answer first.
+    // answer first, if it is written within ANSWER_WAIT_AT_STOP.
     void stop();
 
   private:
@@ -63,6 +67,7 @@ class HttpListener
     void remove(HttpConnection *connection);
     // At the cap: closes the connection idle the longest that is not being answered.
     void closeLongestIdle();
+    std::vector<std::shared_ptr<HttpConnection>> openConnections();
 
     HttpRoutes &routes_;
     // Outlive io_: a connection that io_ still holds leaves this list when it ends.
@@ -71,6 +76,7 @@ class HttpListener
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer acceptPause_;
+    boost::asio::steady_timer abandon_; // the end of the answers' wait at stop
     boost::asio::thread_pool hookThreads_;
     std::string host_;
     int port_ = 0;

@@ -4,12 +4,13 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
-#include <mutex>
 #include <string_view>
 
 #include <cjson/cJSON.h>
 
+#include "devhost/app/host_output.h"
 #include "devhost/app/log_text.h"
 #include "devhost/app/request_fields.h"
 #include "devhost/app/web_assets.h"
@@ -244,7 +245,6 @@ std::string pathOf(const std::string &target)
 void logRequest(const std::string &remote, const std::string &method, const std::string &path,
                 const HttpAnswer &answer, const std::vector<std::string> &trace)
 {
-    static std::mutex *logLock = new std::mutex();
     std::string block;
     for (const std::string &line : trace)
         block += "  " + printable(line) + "\n";
@@ -253,8 +253,8 @@ void logRequest(const std::string &remote, const std::string &method, const std:
     if (!answer.error.empty())
         block += ": " + printable(answer.error);
     block += "\n";
-    std::lock_guard<std::mutex> guard(*logLock);
-    fwrite(block.data(), 1, block.size(), stderr);
+    addOutput(STDERR_FILENO, block);
+    flushOutput();
 }
 
 } // namespace devhost

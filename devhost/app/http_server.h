@@ -56,8 +56,8 @@ class HttpRoutes
 // The request's path, percent-decoded, without its query.
 std::string pathOf(const std::string &target);
 
-// One line per request, after the trace lines of its store calls, written whole so that
-// concurrent requests do not interleave.
+// One line per request, after the module's lines and the trace lines of its store calls, queued
+// whole with them (host_output.h) so that concurrent requests do not interleave.
 void logRequest(const std::string &remote, const std::string &method, const std::string &path,
                 const HttpAnswer &answer, const std::vector<std::string> &trace);
 

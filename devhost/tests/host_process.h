@@ -82,6 +82,9 @@ class HostProcess
 pid_t spawnProgram(std::vector<std::string> words, const std::string &out, const std::string &err,
                    const std::string &cwd);
 
+// The same with stdout and stderr on the descriptors out and err (a pipe, a terminal).
+pid_t spawnProgramOn(std::vector<std::string> words, int out, int err, const std::string &cwd);
+
 // The children of pid that still exist, zombies included: "1234 Z".
 std::vector<std::string> childrenOf(pid_t pid);
 
