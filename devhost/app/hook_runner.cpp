@@ -83,6 +83,14 @@ HttpAnswer noSuchHook(const std::string &hook)
 HookRunner::HookRunner(bool trace)
 {
     setStoreTraceHook(trace ? keepTraceLine : nullptr, nullptr);
+    for (const RegisteredHook &hook : hooksByRegistration())
+        hooks_[hook.name] = hook.handler;
+}
+
+HookHandler HookRunner::handlerOf(const std::string &hook) const
+{
+    auto found = hooks_.find(hook);
+    return found == hooks_.end() ? nullptr : found->second;
 }
 
 bool HookRunner::isSetter(const std::string &hook)
@@ -92,7 +100,7 @@ bool HookRunner::isSetter(const std::string &hook)
 
 HttpAnswer HookRunner::run(const std::string &hook, const Fields &fields)
 {
-    HookHandler handler = findHook(hook);
+    HookHandler handler = handlerOf(hook);
     if (handler == nullptr)
         return noSuchHook(hook);
     if (isSetter(hook)) {
@@ -108,7 +116,7 @@ bool HookRunner::runWithoutWaiting(const std::string &hook, const Fields &fields
 {
     if (isSetter(hook))
         return false;
-    HookHandler handler = findHook(hook);
+    HookHandler handler = handlerOf(hook);
     if (handler == nullptr) {
         *answer = noSuchHook(hook);
         return true;

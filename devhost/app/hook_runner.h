@@ -5,6 +5,7 @@
 // time; getters only read and run side by side.
 #pragma once
 
+#include <map>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ namespace devhost
 class HookRunner
 {
   public:
-    // With trace on, every store call a request makes is kept for takeTrace.
+    // The hooks registered by now (module_init has run); with trace on, every store call a
+    // request makes is kept for takeTrace.
     explicit HookRunner(bool trace);
     HookRunner(const HookRunner &) = delete;
     HookRunner &operator=(const HookRunner &) = delete;
@@ -36,11 +38,16 @@ class HookRunner
     // Hooks named set... change the store; every other hook only reads it.
     static bool isSetter(const std::string &hook);
 
+    // The handler registered under exactly these bytes; null for any other name, one with a NUL
+    // or a byte past a registered name's end included.
+    HookHandler handlerOf(const std::string &hook) const;
+
   private:
     // With storeUse_ held as the hook needs it.
     HttpAnswer callHeld(const std::string &hook, HookHandler handler, const Fields &fields);
 
     std::shared_mutex storeUse_;
+    std::map<std::string, HookHandler> hooks_;
 };
 
 // The trace lines of the store calls this thread made since the last call.

@@ -141,9 +141,10 @@ void HttpConnection::startBody(size_t headSize)
         refuse(refused);
         return;
     }
+    // An HTTP/1.0 client knows no interim answer: it is sent none and waits or sends anyway.
     auto expect = request.find(http::field::expect);
-    const bool continueAsked =
-        expect != request.end() && boost::beast::iequals(expect->value(), "100-continue");
+    const bool continueAsked = request.version() >= 11 && expect != request.end() &&
+                               boost::beast::iequals(expect->value(), "100-continue");
     request_.emplace(std::move(request));
     phase_ = Phase::BODY;
     arm(BODY_DEADLINE);

@@ -116,6 +116,18 @@ pid_t spawnHost(const TempDir &dir, int port, int out, int err)
     return e2e::spawnProgramOn(words, out, err, dir.path());
 }
 
+// Killed at the end of the test unless it was stopped: a failed check leaves no host behind.
+struct Reaped {
+    pid_t pid;
+    ~Reaped()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 bool accepting(int port)
 {
     return e2e::waitFor([&] { return RawClient(port).connected(); }, 10s);
@@ -196,6 +208,7 @@ TEST_P(StalledOutputTest, AnswersGoOnAndSigtermEndsTheHost)
     pid_t pid =
         spawnHost(dir, port, c.onStderr ? file : sink.hostEnd, c.onStderr ? sink.hostEnd : file);
     ASSERT_GT(pid, 0);
+    Reaped reaped{pid};
     ASSERT_TRUE(accepting(port));
 
     const std::vector<int> statuses = pipelined(port, c.request, c.count);
@@ -225,6 +238,7 @@ TEST(StalledOutputDrainTest, TheDroppedLinesAreCountedAndTheRestKeepsItsOrder)
     const int port = e2e::unusedPort();
     pid_t pid = spawnHost(dir, port, file, sink.hostEnd);
     ASSERT_GT(pid, 0);
+    Reaped reaped{pid};
     ASSERT_TRUE(accepting(port));
     // Log lines of some 250 bytes: a few thousand fill the queue.
     constexpr int REQUESTS = 8000;
@@ -283,6 +297,7 @@ TEST(StalledOutputDrainTest, AClientThatNeverReadsDoesNotHoldTheStop)
     const int port = e2e::unusedPort();
     pid_t pid = spawnHost(dir, port, file, file);
     ASSERT_GT(pid, 0);
+    Reaped reaped{pid};
     ASSERT_TRUE(accepting(port));
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int small = 2048;
@@ -294,10 +309,10 @@ TEST(StalledOutputDrainTest, AClientThatNeverReadsDoesNotHoldTheStop)
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     fcntl(fd, F_SETFL, O_NONBLOCK);
     std::string bytes;
-    for (int i = 0; i < 2000; ++i)
-        bytes += "GET /api/getVlan8021Q_Config HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    // The page's answers: a few of them fill every buffer on the way.
+    for (int i = 0; i < 4000; ++i)
+        bytes += "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     size_t sent = 0;
-    // Until the host stops reading: its answer waits on a full window.
     for (auto until = Clock::now() + 3s; Clock::now() < until && sent < bytes.size();) {
         ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n > 0)
@@ -305,6 +320,8 @@ TEST(StalledOutputDrainTest, AClientThatNeverReadsDoesNotHoldTheStop)
         else
             std::this_thread::sleep_for(10ms);
     }
+    // By now the host's answer waits on a full window.
+    std::this_thread::sleep_for(1500ms);
     Clock::duration took{};
     EXPECT_EQ(stopWithin(pid, 12s, &took), 0);
     EXPECT_LE(took, 3s);
