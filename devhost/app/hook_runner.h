@@ -17,6 +17,14 @@
 namespace devhost
 {
 
+// A hook as a request names it: its handler (null when no hook has the name) and whether it is a
+// setter, decided once by its name.
+struct Hook {
+    std::string name;
+    HookHandler handler = nullptr;
+    bool setter = false;
+};
+
 class HookRunner
 {
   public:
@@ -26,11 +34,19 @@ class HookRunner
     HookRunner(const HookRunner &) = delete;
     HookRunner &operator=(const HookRunner &) = delete;
 
+    // The hook registered under exactly these bytes: none for any other name, one with a NUL or
+    // a byte past a registered name's end included.
+    Hook hookNamed(const std::string &name) const;
+
     // The body is a getter's reply text, the setter's result object, or {"error": ...}.
-    HttpAnswer run(const std::string &hook, const Fields &fields);
+    HttpAnswer run(const Hook &hook, const Fields &fields);
+    HttpAnswer run(const std::string &hook, const Fields &fields)
+    {
+        return run(hookNamed(hook), fields);
+    }
     // The same, but only where it needs no wait: a getter while no setter holds the store. False,
     // with nothing run, for a setter or while one runs.
-    bool runWithoutWaiting(const std::string &hook, const Fields &fields, HttpAnswer *answer);
+    bool runWithoutWaiting(const Hook &hook, const Fields &fields, HttpAnswer *answer);
 
     // The current settings, read between setters.
     std::string settingsText();
@@ -38,13 +54,9 @@ class HookRunner
     // Hooks named set... change the store; every other hook only reads it.
     static bool isSetter(const std::string &hook);
 
-    // The handler registered under exactly these bytes; null for any other name, one with a NUL
-    // or a byte past a registered name's end included.
-    HookHandler handlerOf(const std::string &hook) const;
-
   private:
     // With storeUse_ held as the hook needs it.
-    HttpAnswer callHeld(const std::string &hook, HookHandler handler, const Fields &fields);
+    HttpAnswer callHeld(const Hook &hook, const Fields &fields);
 
     std::shared_mutex storeUse_;
     std::map<std::string, HookHandler> hooks_;

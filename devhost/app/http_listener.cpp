@@ -54,9 +54,16 @@ size_t connectionCap()
 }
 
 HttpListener::HttpListener(HttpRoutes &routes)
-    : routes_(routes), acceptor_(io_), acceptPause_(io_), abandon_(io_),
-      hookThreads_(hookThreadCount())
+    : hookThreads_(hookThreadCount()), context_(routes, io_, hookThreads_), acceptor_(io_),
+      acceptPause_(io_), abandon_(io_)
 {
+    // The last connection gone, a stopping host need not wait out the rest of the second.
+    context_.lastOneGone = [this] {
+        asio::post(io_, [this] {
+            if (context_.stopping)
+                abandon_.cancel();
+        });
+    };
 }
 
 bool HttpListener::listen(const std::string &host, int port, std::string *error)
@@ -91,8 +98,8 @@ bool HttpListener::listen(const std::string &host, int port, std::string *error)
         *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
         return false;
     }
-    host_ = host;
-    port_ = acceptor_.local_endpoint().port();
+    context_.host = host;
+    context_.port = acceptor_.local_endpoint().port();
     cap_ = connectionCap();
     accept();
     return true;
@@ -101,21 +108,21 @@ bool HttpListener::listen(const std::string &host, int port, std::string *error)
 void HttpListener::accept()
 {
     acceptor_.async_accept([this](error_code ec, asio::ip::tcp::socket socket) {
-        if (stopping_)
+        if (context_.stopping)
             return;
         if (ec) {
             acceptPause_.expires_after(ACCEPT_PAUSE);
             acceptPause_.async_wait([this](error_code waited) {
-                if (!waited && !stopping_)
+                if (!waited && !context_.stopping)
                     accept();
             });
             return;
         }
         // Answers are small: sent at once, not held back for the client's acknowledgement.
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
-        if (open_ >= cap_)
+        if (context_.open >= cap_)
             closeLongestIdle();
-        std::make_shared<HttpConnection>(std::move(socket), *this)->start();
+        std::make_shared<HttpConnection>(std::move(socket), context_)->start();
         accept();
     });
 }
@@ -129,11 +136,11 @@ void HttpListener::run()
 void HttpListener::stop()
 {
     asio::post(io_, [this] {
-        stopping_ = true;
+        context_.stopping = true;
         error_code ec;
         acceptor_.close(ec);
         acceptPause_.cancel();
-        const std::vector<std::shared_ptr<HttpConnection>> open = openConnections();
+        const std::vector<std::shared_ptr<HttpConnection>> open = context_.registry.open();
         for (const auto &connection : open)
             connection->stop();
         if (open.empty())
@@ -143,53 +150,22 @@ void HttpListener::stop()
         abandon_.async_wait([this](error_code ec) {
             if (ec)
                 return;
-            for (const auto &connection : openConnections())
+            for (const auto &connection : context_.registry.open())
                 connection->closeNow();
         });
     });
 }
 
-// Released after the lock by the caller: the last reference would end the connection, whose
-// destructor takes the lock.
-std::vector<std::shared_ptr<HttpConnection>> HttpListener::openConnections()
-{
-    std::vector<std::shared_ptr<HttpConnection>> open;
-    std::lock_guard<std::mutex> guard(connectionsLock_);
-    open.reserve(connections_.size());
-    for (const auto &entry : connections_)
-        if (auto connection = entry.second.lock())
-            open.push_back(std::move(connection));
-    return open;
-}
-
-void HttpListener::add(const std::shared_ptr<HttpConnection> &connection)
-{
-    std::lock_guard<std::mutex> guard(connectionsLock_);
-    connections_[connection.get()] = connection;
-}
-
 void HttpListener::closeLongestIdle()
 {
-    const std::vector<std::shared_ptr<HttpConnection>> open = openConnections();
+    const std::vector<std::shared_ptr<HttpConnection>> open = context_.registry.open();
     HttpConnection *idlest = nullptr;
     for (const auto &connection : open)
         if (connection->idle() &&
-            (idlest == nullptr || connection->lastActive_ < idlest->lastActive_))
+            (idlest == nullptr || connection->lastActive() < idlest->lastActive()))
             idlest = connection.get();
     if (idlest != nullptr)
         idlest->closeNow();
-}
-
-void HttpListener::remove(HttpConnection *connection)
-{
-    std::lock_guard<std::mutex> guard(connectionsLock_);
-    connections_.erase(connection);
-    // The last one gone, a stopping host need not wait out the rest of the second.
-    if (connections_.empty())
-        asio::post(io_, [this] {
-            if (stopping_)
-                abandon_.cancel();
-        });
 }
 
 } // namespace devhost

@@ -6,10 +6,7 @@
 // that waits for the store does not hold up the others' reading and writing.
 #pragma once
 
-#include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +15,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include "devhost/app/http_server.h"
+#include "devhost/app/connection_context.h"
 
 namespace devhost
 {
@@ -51,7 +48,7 @@ class HttpListener
     // Listens on host:port (port 0: any free one). The socket is this process's alone: a second
     // listener on the same port is refused rather than handed a share of the connections.
     bool listen(const std::string &host, int port, std::string *error);
-    int port() const { return port_; }
+    int port() const { return context_.port; }
 
     // Serves until stop(); returns once every connection has ended and every hook has answered.
     void run();
@@ -60,29 +57,18 @@ class HttpListener
     void stop();
 
   private:
-    friend class HttpConnection;
-
     void accept();
-    void add(const std::shared_ptr<HttpConnection> &connection);
-    void remove(HttpConnection *connection);
     // At the cap: closes the connection idle the longest that is not being answered.
     void closeLongestIdle();
-    std::vector<std::shared_ptr<HttpConnection>> openConnections();
 
-    HttpRoutes &routes_;
-    // Outlive io_: a connection that io_ still holds leaves this list when it ends.
-    std::mutex connectionsLock_;
-    std::map<HttpConnection *, std::weak_ptr<HttpConnection>> connections_;
     boost::asio::io_context io_;
+    boost::asio::thread_pool hookThreads_;
+    // Outlives io_: a connection that io_ still holds leaves its registry when it ends.
+    ConnectionContext context_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer acceptPause_;
     boost::asio::steady_timer abandon_; // the end of the answers' wait at stop
-    boost::asio::thread_pool hookThreads_;
-    std::string host_;
-    int port_ = 0;
     size_t cap_ = 0;
-    std::atomic<size_t> open_{0}; // connections whose socket is open
-    bool stopping_ = false;       // read and written on the connections' thread
 };
 
 } // namespace devhost

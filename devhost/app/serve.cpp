@@ -17,7 +17,7 @@
 #include "devhost/app/host_commands.h"
 #include "devhost/app/host_output.h"
 #include "devhost/app/http_listener.h"
-#include "devhost/app/http_server.h"
+#include "devhost/app/http_routes.h"
 #include "devhost/host/host_control.h"
 
 namespace devhost

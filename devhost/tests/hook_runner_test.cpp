@@ -81,10 +81,10 @@ TEST_F(HookRunnerTest, OnlyTheWholeNameFindsAHook)
                                  "getField", "getFieldsx", "getfields"};
     for (const std::string &name : asked) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(runner.handlerOf(name), nullptr);
+        EXPECT_EQ(runner.hookNamed(name).handler, nullptr);
         EXPECT_EQ(runner.run(name, {}).status, 404);
     }
-    EXPECT_NE(runner.handlerOf("getFields"), nullptr);
+    EXPECT_NE(runner.hookNamed("getFields").handler, nullptr);
 }
 
 // Handlers that note how many of them run at once.
@@ -188,12 +188,13 @@ TEST_F(HookRunnerTest, OnlyGettersRunWithoutWaitingAndNotWhileASetterRuns)
     // The runner takes the hooks registered when it is made.
     devhost::HookRunner withHook{false};
     devhost::HttpAnswer answer;
-    ASSERT_TRUE(withHook.runWithoutWaiting("getFields", {{"vlan_id_1", "7"}}, &answer));
+    ASSERT_TRUE(
+        withHook.runWithoutWaiting(withHook.hookNamed("getFields"), {{"vlan_id_1", "7"}}, &answer));
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, "7|dflt|");
-    ASSERT_TRUE(withHook.runWithoutWaiting("getMissing", {}, &answer));
+    ASSERT_TRUE(withHook.runWithoutWaiting(withHook.hookNamed("getMissing"), {}, &answer));
     EXPECT_EQ(answer.status, 404);
-    EXPECT_FALSE(withHook.runWithoutWaiting("setHolding", {}, &answer));
+    EXPECT_FALSE(withHook.runWithoutWaiting(withHook.hookNamed("setHolding"), {}, &answer));
     EXPECT_EQ(holdingCalls.load(), 0);
 
     std::thread setter([&] { withHook.run("setHolding", {}); });
@@ -203,7 +204,8 @@ TEST_F(HookRunnerTest, OnlyGettersRunWithoutWaitingAndNotWhileASetterRuns)
             holdChange.wait_for(guard, std::chrono::seconds(5), [] { return setterInside; }));
     }
     answer = {};
-    EXPECT_FALSE(withHook.runWithoutWaiting("getFields", {{"vlan_id_1", "7"}}, &answer));
+    EXPECT_FALSE(
+        withHook.runWithoutWaiting(withHook.hookNamed("getFields"), {{"vlan_id_1", "7"}}, &answer));
     EXPECT_EQ(answer.body, "");
     {
         std::lock_guard<std::mutex> guard(holdLock);
@@ -212,7 +214,8 @@ TEST_F(HookRunnerTest, OnlyGettersRunWithoutWaitingAndNotWhileASetterRuns)
     holdChange.notify_all();
     setter.join();
     EXPECT_EQ(holdingCalls.load(), 1);
-    EXPECT_TRUE(withHook.runWithoutWaiting("getFields", {{"vlan_id_1", "7"}}, &answer));
+    EXPECT_TRUE(
+        withHook.runWithoutWaiting(withHook.hookNamed("getFields"), {{"vlan_id_1", "7"}}, &answer));
     EXPECT_EQ(answer.body, "7|dflt|");
 }
 
