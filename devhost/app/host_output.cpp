@@ -49,6 +49,9 @@ Writer &writer()
 
 thread_local Block pending;
 
+// How long the writer lets lines gather once the first has come.
+constexpr auto OUTPUT_GATHER = std::chrono::milliseconds(2);
+
 size_t sizeOf(const Block &block)
 {
     size_t size = 0;
@@ -77,25 +80,45 @@ std::string droppedLine(unsigned long lines)
            " lines of output dropped: stdout or stderr was not read in time\n";
 }
 
+// Appends block to out, consecutive pieces for one descriptor joined into one.
+void appendJoined(Block *out, Block &&block)
+{
+    for (Piece &piece : block) {
+        if (!out->empty() && out->back().fd == piece.fd)
+            out->back().text += piece.text;
+        else
+            out->push_back(std::move(piece));
+    }
+}
+
 void writeQueued()
 {
     Writer &state = writer();
     std::unique_lock<std::mutex> guard(state.lock);
     for (;;) {
         state.changed.wait(guard, [&] { return !state.queue.empty() || state.droppedUnsaid > 0; });
-        Block block;
-        if (!state.queue.empty()) {
-            block = std::move(state.queue.front());
-            state.queue.pop_front();
-            state.queuedBytes -= sizeOf(block);
-        } else {
-            // Drained: the developer learns what the stall cost.
-            block.push_back({STDERR_FILENO, droppedLine(state.droppedUnsaid)});
-            state.droppedUnsaid = 0;
-        }
+        // Woken by the first block, it lets the next ones gather: under load a wake per request
+        // would cost more than the requests themselves.
         state.writing = true;
         guard.unlock();
-        writeBlock(block);
+        std::this_thread::sleep_for(OUTPUT_GATHER);
+        guard.lock();
+        // Everything queued by now, in one write for each run of one descriptor: under load
+        // the requests' lines go out in few writes, in their order.
+        Block joined;
+        if (!state.queue.empty()) {
+            while (!state.queue.empty()) {
+                appendJoined(&joined, std::move(state.queue.front()));
+                state.queue.pop_front();
+            }
+            state.queuedBytes = 0;
+        } else {
+            // Drained: the developer learns what the stall cost.
+            joined.push_back({STDERR_FILENO, droppedLine(state.droppedUnsaid)});
+            state.droppedUnsaid = 0;
+        }
+        guard.unlock();
+        writeBlock(joined);
         guard.lock();
         state.writing = false;
         state.changed.notify_all();
@@ -137,14 +160,8 @@ void flushOutput()
 {
     Block block;
     block.swap(pending);
-    // Consecutive pieces for one descriptor go out in one write.
     Block merged;
-    for (Piece &piece : block) {
-        if (!merged.empty() && merged.back().fd == piece.fd)
-            merged.back().text += piece.text;
-        else
-            merged.push_back(std::move(piece));
-    }
+    appendJoined(&merged, std::move(block));
     if (merged.empty())
         return;
     Writer &state = writer();
@@ -161,9 +178,13 @@ void flushOutput()
         state.droppedUnsaid += lines;
         return;
     }
+    // A writer at work takes this block with the others when it is done: waking it costs more
+    // than the write itself.
+    const bool idle = state.queue.empty() && !state.writing;
     state.queuedBytes += size;
     state.queue.push_back(std::move(merged));
-    state.changed.notify_all();
+    if (idle)
+        state.changed.notify_all();
 }
 
 void outputLine(const std::string &line)

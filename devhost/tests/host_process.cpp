@@ -230,6 +230,20 @@ std::string HostProcess::err() const
     return readFile(errPath_);
 }
 
+std::string HostProcess::settledErr() const
+{
+    // The host's output goes out from a queue, a few milliseconds after the answer.
+    std::string last = err();
+    for (int round = 0; round < 100; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::string now = err();
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
 namespace
 {
 

@@ -68,6 +68,8 @@ class HostProcess
     int exitStatus() const { return exitStatus_; }
     std::string out() const;
     std::string err() const;
+    // stderr once the host has written what it had queued: unchanged for a while.
+    std::string settledErr() const;
 
   private:
     pid_t pid_ = -1;
