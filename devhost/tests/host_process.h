@@ -33,6 +33,9 @@ std::string readFile(const std::string &path);
 void writeFile(const std::string &path, const std::string &text, int mode = 0644);
 bool fileExists(const std::string &path);
 
+// How often text stands in all.
+size_t occurrences(const std::string &all, const std::string &text);
+
 // Polls condition until it holds or timeout passes; true when it held.
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -228,64 +229,102 @@ TEST_P(StalledOutputTest, AnswersGoOnAndSigtermEndsTheHost)
 INSTANTIATE_TEST_SUITE_P(Outputs, StalledOutputTest, ::testing::ValuesIn(STALLED_CASES),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// What did not fit while nobody read is counted once the output drains; what was written keeps
-// the requests' order and appears once.
-TEST(StalledOutputDrainTest, TheDroppedLinesAreCountedAndTheRestKeepsItsOrder)
+// What a host wrote while its stderr was a pipe nobody read, read once the pipe drains.
+struct DrainedRun {
+    std::string err; // up to the line that counts the dropped lines
+    long dropped = -1;
+    std::string out; // stdout, a file
+};
+
+// count requests (request(i) each) answered while nobody reads stderr; then stderr is read until
+// the host says how many lines it dropped, and SIGTERM still ends the host cleanly.
+DrainedRun drainAfter(int count, const std::function<std::string(int)> &request)
 {
+    DrainedRun run;
     TempDir dir;
     Sink sink = pipeSink();
     int file = open(dir.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     const int port = e2e::unusedPort();
     pid_t pid = spawnHost(dir, port, file, sink.hostEnd);
-    ASSERT_GT(pid, 0);
     Reaped reaped{pid};
-    ASSERT_TRUE(accepting(port));
-    // Log lines of some 250 bytes: a few thousand fill the queue.
-    constexpr int REQUESTS = 8000;
-    const std::string padding(200, 'p');
+    EXPECT_GT(pid, 0);
+    EXPECT_TRUE(accepting(port));
     std::string bytes;
-    for (int i = 0; i < REQUESTS; ++i)
-        bytes += "GET /missing-" + std::to_string(i) + "-" + padding +
-                 " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                 (i + 1 == REQUESTS ? "Connection: close\r\n" : "") + "\r\n";
+    for (int i = 0; i < count; ++i)
+        bytes += request(i) + (i + 1 == count ? "Connection: close\r\n" : "") + "\r\n";
     {
         RawClient client(port);
         std::string received;
-        ASSERT_TRUE(client.send(bytes));
-        ASSERT_TRUE(client.readToClose(Clock::now() + 30s, &received));
-        EXPECT_EQ(e2e::splitResponses(received).size(), static_cast<size_t>(REQUESTS));
+        EXPECT_TRUE(client.send(bytes));
+        EXPECT_TRUE(client.readToClose(Clock::now() + 30s, &received));
+        EXPECT_EQ(e2e::splitResponses(received).size(), static_cast<size_t>(count));
     }
-
     Drain drain(sink.readEnd);
     drain.start();
     const std::string said = " lines of output dropped: stdout or stderr was not read in time\n";
-    ASSERT_TRUE(e2e::waitFor([&] { return drain.text().find(said) != std::string::npos; }, 10s))
+    EXPECT_TRUE(e2e::waitFor([&] { return drain.text().find(said) != std::string::npos; }, 10s))
         << drain.text().substr(0, 2000);
     const std::string text = drain.text();
     const size_t at = text.find(said);
-    const size_t lineStart = text.rfind('\n', at) + 1;
-    const long dropped = atol(text.c_str() + lineStart + strlen("vlancfg-host: "));
-    EXPECT_GT(dropped, 0);
-
-    // The log lines that were written, in the order of their requests, none twice.
-    long written = 0;
-    long last = -1;
-    const std::string mark = "GET /missing-";
-    for (size_t found = text.find(mark); found != std::string::npos;
-         found = text.find(mark, found + 1)) {
-        const long number = atol(text.c_str() + found + mark.size());
-        EXPECT_GT(number, last);
-        last = number;
-        ++written;
+    if (at != std::string::npos) {
+        const size_t lineStart = text.rfind('\n', at) + 1;
+        run.dropped = atol(text.c_str() + lineStart + strlen("vlancfg-host: "));
+        run.err = text.substr(0, lineStart);
     }
-    EXPECT_EQ(written + dropped, REQUESTS);
-
     Clock::duration took{};
     EXPECT_EQ(stopWithin(pid, 8s, &took), 0);
     EXPECT_TRUE(e2e::waitFor(
         [&] { return drain.text().find("vlancfg-host: stopped\n") != std::string::npos; }, 5s));
+    run.out = e2e::readFile(dir.file("out.txt"));
     close(file);
     close(sink.hostEnd);
+    return run;
+}
+
+using e2e::occurrences;
+
+// What did not fit while nobody read is counted once the output drains; what was written keeps
+// the requests' order and appears once.
+TEST(StalledOutputDrainTest, TheDroppedLinesAreCountedAndTheRestKeepsItsOrder)
+{
+    // Log lines of some 250 bytes: a few thousand fill the queue.
+    constexpr int REQUESTS = 8000;
+    const std::string padding(200, 'p');
+    const DrainedRun run = drainAfter(REQUESTS, [&](int i) {
+        return "GET /missing-" + std::to_string(i) + "-" + padding +
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    });
+    EXPECT_GT(run.dropped, 0);
+    long written = 0;
+    long last = -1;
+    const std::string mark = "GET /missing-";
+    for (size_t found = run.err.find(mark); found != std::string::npos;
+         found = run.err.find(mark, found + 1)) {
+        const long number = atol(run.err.c_str() + found + mark.size());
+        EXPECT_GT(number, last);
+        last = number;
+        ++written;
+    }
+    EXPECT_EQ(written + run.dropped, REQUESTS);
+}
+
+// A request's module line (stdout) and its log line (stderr) are written or dropped together,
+// though only stderr was stalled.
+TEST(StalledOutputDrainTest, ARequestsLinesAreDroppedTogether)
+{
+    // Some 250 bytes of lines a request: a few thousand fill the queue.
+    constexpr int REQUESTS = 12000;
+    const DrainedRun run = drainAfter(REQUESTS, [](int) {
+        return std::string("GET /api/getVlan8021Q_Config HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    });
+    EXPECT_GT(run.dropped, 0);
+    const size_t logged = occurrences(run.err, "GET /api/getVlan8021Q_Config 200\n");
+    ASSERT_GT(logged, 0u);
+    EXPECT_EQ(occurrences(run.out, "responseStr:["), logged);
+    // The report's lines and the log line: what each request's block holds, kept or dropped.
+    const long lines = static_cast<long>(occurrences(run.out, "\n") / logged) + 1;
+    EXPECT_EQ(run.dropped % lines, 0) << lines << " lines a request";
+    EXPECT_EQ(static_cast<long>(logged) + run.dropped / lines, REQUESTS);
 }
 
 // A client that writes request after request and reads none of the answers holds no stop: its
