@@ -8,6 +8,7 @@
 #include "devhost/app/command_line.h"
 #include "devhost/app/hook_runner.h"
 #include "devhost/app/host_commands.h"
+#include "devhost/app/host_output.h"
 #include "devhost/common/files.h"
 
 namespace devhost
@@ -37,6 +38,7 @@ int call(const HostOptions &options)
     }
     HookRunner runner(options.trace);
     HttpAnswer answer = runner.run(options.hook, fields);
+    flushOutput();
     for (const std::string &line : takeTrace())
         fprintf(stderr, "  %s\n", line.c_str());
     if (answer.error.empty()) {

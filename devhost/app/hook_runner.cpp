@@ -4,12 +4,14 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <memory>
 #include <mutex>
 
 #include <cjson/cJSON.h>
 
+#include "devhost/app/host_output.h"
 #include "devhost/host/host_control.h"
 #include "devhost/host/host_core.h"
 #include "devhost/store/store_control.h"
@@ -81,6 +83,14 @@ HttpAnswer noSuchHook(const std::string &hook)
 HookRunner::HookRunner(bool trace)
 {
     setStoreTraceHook(trace ? keepTraceLine : nullptr, nullptr);
+    for (const RegisteredHook &hook : hooksByRegistration())
+        hooks_[hook.name] = hook.handler;
+}
+
+Hook HookRunner::hookNamed(const std::string &name) const
+{
+    auto found = hooks_.find(name);
+    return {name, found == hooks_.end() ? nullptr : found->second, isSetter(name)};
 }
 
 bool HookRunner::isSetter(const std::string &hook)
@@ -88,37 +98,34 @@ bool HookRunner::isSetter(const std::string &hook)
     return hook.compare(0, 3, "set") == 0;
 }
 
-HttpAnswer HookRunner::run(const std::string &hook, const Fields &fields)
+HttpAnswer HookRunner::run(const Hook &hook, const Fields &fields)
 {
-    HookHandler handler = findHook(hook);
-    if (handler == nullptr)
-        return noSuchHook(hook);
-    if (isSetter(hook)) {
+    if (hook.handler == nullptr)
+        return noSuchHook(hook.name);
+    if (hook.setter) {
         std::unique_lock<std::shared_mutex> guard(storeUse_);
-        return callHeld(hook, handler, fields);
+        return callHeld(hook, fields);
     }
     std::shared_lock<std::shared_mutex> guard(storeUse_);
-    return callHeld(hook, handler, fields);
+    return callHeld(hook, fields);
 }
 
-bool HookRunner::runWithoutWaiting(const std::string &hook, const Fields &fields,
-                                   HttpAnswer *answer)
+bool HookRunner::runWithoutWaiting(const Hook &hook, const Fields &fields, HttpAnswer *answer)
 {
-    if (isSetter(hook))
+    if (hook.setter)
         return false;
-    HookHandler handler = findHook(hook);
-    if (handler == nullptr) {
-        *answer = noSuchHook(hook);
+    if (hook.handler == nullptr) {
+        *answer = noSuchHook(hook.name);
         return true;
     }
     std::shared_lock<std::shared_mutex> guard(storeUse_, std::try_to_lock);
     if (!guard.owns_lock())
         return false;
-    *answer = callHeld(hook, handler, fields);
+    *answer = callHeld(hook, fields);
     return true;
 }
 
-HttpAnswer HookRunner::callHeld(const std::string &hook, HookHandler handler, const Fields &fields)
+HttpAnswer HookRunner::callHeld(const Hook &hook, const Fields &fields)
 {
     std::vector<HostField> request;
     request.reserve(fields.size());
@@ -129,14 +136,15 @@ HttpAnswer HookRunner::callHeld(const std::string &hook, HookHandler handler, co
     std::unique_ptr<HostExchange> exchange(new HostExchange);
     hostExchangeInit(exchange.get(), request.data(), static_cast<int>(request.size()));
     takeCommitReport();
-    hostCallHook(handler, exchange.get());
-    // What the module printed for this request, in one write rather than one a line.
+    hostCallHook(hook.handler, exchange.get());
+    // What the module printed for this request joins the request's own lines (host_output.h).
     fflush(stdout);
     CommitReport commits = takeCommitReport();
     if (commits.failed > 0)
-        fprintf(stderr, "vlancfg-host: %s: commit failed, the store file is unchanged: %s\n",
-                hook.c_str(), commits.firstError.c_str());
-    return answerOf(hook, *exchange, commits);
+        addOutput(STDERR_FILENO,
+                  "vlancfg-host: " + hook.name +
+                      ": commit failed, the store file is unchanged: " + commits.firstError + "\n");
+    return answerOf(hook.name, *exchange, commits);
 }
 
 std::string HookRunner::settingsText()

@@ -5,6 +5,7 @@
 // time; getters only read and run side by side.
 #pragma once
 
+#include <map>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -16,19 +17,36 @@
 namespace devhost
 {
 
+// A hook as a request names it: its handler (null when no hook has the name) and whether it is a
+// setter, decided once by its name.
+struct Hook {
+    std::string name;
+    HookHandler handler = nullptr;
+    bool setter = false;
+};
+
 class HookRunner
 {
   public:
-    // With trace on, every store call a request makes is kept for takeTrace.
+    // The hooks registered by now (module_init has run); with trace on, every store call a
+    // request makes is kept for takeTrace.
     explicit HookRunner(bool trace);
     HookRunner(const HookRunner &) = delete;
     HookRunner &operator=(const HookRunner &) = delete;
 
+    // The hook registered under exactly these bytes: none for any other name, one with a NUL or
+    // a byte past a registered name's end included.
+    Hook hookNamed(const std::string &name) const;
+
     // The body is a getter's reply text, the setter's result object, or {"error": ...}.
-    HttpAnswer run(const std::string &hook, const Fields &fields);
+    HttpAnswer run(const Hook &hook, const Fields &fields);
+    HttpAnswer run(const std::string &hook, const Fields &fields)
+    {
+        return run(hookNamed(hook), fields);
+    }
     // The same, but only where it needs no wait: a getter while no setter holds the store. False,
     // with nothing run, for a setter or while one runs.
-    bool runWithoutWaiting(const std::string &hook, const Fields &fields, HttpAnswer *answer);
+    bool runWithoutWaiting(const Hook &hook, const Fields &fields, HttpAnswer *answer);
 
     // The current settings, read between setters.
     std::string settingsText();
@@ -38,9 +56,10 @@ class HookRunner
 
   private:
     // With storeUse_ held as the hook needs it.
-    HttpAnswer callHeld(const std::string &hook, HookHandler handler, const Fields &fields);
+    HttpAnswer callHeld(const Hook &hook, const Fields &fields);
 
     std::shared_mutex storeUse_;
+    std::map<std::string, HookHandler> hooks_;
 };
 
 // The trace lines of the store calls this thread made since the last call.

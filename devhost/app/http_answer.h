@@ -25,8 +25,12 @@ HttpAnswer errorAnswerSaying(int status, const std::string &message);
 // An error answer: {"error": message}, or the status's own text when message is empty.
 HttpAnswer errorAnswer(int status, const std::string &message = "");
 
-// {"error": message}
+// {"error": message}, valid JSON whatever bytes the message holds (see jsonSafeText).
 std::string errorBody(const std::string &message);
+
+// Request bytes as a JSON string can carry them: valid UTF-8 as it is; a NUL, and every byte that
+// is not part of a valid UTF-8 sequence, as the four characters \xNN.
+std::string jsonSafeText(const std::string &bytes);
 
 // The unformatted text of object, which it deletes.
 std::string printedJson(cJSON *object);

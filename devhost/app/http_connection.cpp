@@ -6,7 +6,7 @@
 #include <boost/asio/write.hpp>
 
 #include "devhost/app/hook_runner.h"
-#include "devhost/app/http_listener.h"
+#include "devhost/app/request_log.h"
 
 namespace devhost
 {
@@ -30,22 +30,24 @@ constexpr auto WRITE_DEADLINE = std::chrono::seconds(10);
 // closing with unread bytes does not reset the connection and lose the answer on the way.
 constexpr auto LINGER = std::chrono::seconds(2);
 
-std::string responseBytes(const HttpAnswer &answer, bool headOnly, bool keepAlive, bool http10)
+// A HEAD's answer carries the length of the body a GET would get, and no body.
+http::response<http::string_body> responseOf(const HttpAnswer &answer, bool headOnly,
+                                             bool keepAlive, bool http10)
 {
-    std::string bytes = "HTTP/1.1 " + std::to_string(answer.status) + " " +
-                        std::string(http::obsolete_reason(http::int_to_status(answer.status))) +
-                        "\r\nContent-Type: " + answer.contentType +
-                        "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    http::response<http::string_body> response(http::int_to_status(answer.status), 11);
+    if (response.result() == http::status::unknown)
+        response.result(answer.status);
+    response.set(http::field::content_type, answer.contentType);
+    response.set(http::field::content_length, std::to_string(answer.body.size()));
     if (!answer.allow.empty())
-        bytes += "Allow: " + answer.allow + "\r\n";
+        response.set(http::field::allow, answer.allow);
     if (!keepAlive)
-        bytes += "Connection: close\r\n";
+        response.set(http::field::connection, "close");
     else if (http10)
-        bytes += "Connection: keep-alive\r\n";
-    bytes += "\r\n";
+        response.set(http::field::connection, "keep-alive");
     if (!headOnly)
-        bytes += answer.body;
-    return bytes;
+        response.body() = answer.body;
+    return response;
 }
 
 // The request line's method and path as the head's scan read them, for the log line: a head
@@ -59,29 +61,30 @@ void requestLineParts(const std::string &in, const HeadScan &scan, std::string *
 
 } // namespace
 
-HttpConnection::HttpConnection(asio::ip::tcp::socket socket, HttpListener &listener)
-    : socket_(std::move(socket)), deadline_(socket_.get_executor()), listener_(listener)
+HttpConnection::HttpConnection(asio::ip::tcp::socket socket, ConnectionContext &context)
+    : socket_(std::move(socket)), deadline_(socket_.get_executor()), context_(context)
 {
     error_code ec;
     const asio::ip::tcp::endpoint local = socket_.local_endpoint(ec);
-    site_ = siteNamesOf(listener_.host_, local.address().to_string(), local.address().is_loopback(),
-                        listener_.port_);
+    site_ = siteNamesOf(context_.host, local.address().to_string(), local.address().is_loopback(),
+                        context_.port);
     remote_ = socket_.remote_endpoint(ec).address().to_string();
 }
 
 HttpConnection::~HttpConnection()
 {
     if (counted_)
-        --listener_.open_;
-    listener_.remove(this);
+        --context_.open;
+    if (context_.registry.remove(this) && context_.lastOneGone)
+        context_.lastOneGone();
 }
 
 void HttpConnection::start()
 {
     lastActive_ = std::chrono::steady_clock::now();
     counted_ = true;
-    ++listener_.open_;
-    listener_.add(shared_from_this());
+    ++context_.open;
+    context_.registry.add(shared_from_this());
     awaitHead();
 }
 
@@ -136,14 +139,15 @@ void HttpConnection::startBody(size_t headSize)
         refuse(errorAnswer(refusal.status, refusal.message));
         return;
     }
-    HttpAnswer refused;
-    if (listener_.routes_.refuse(request.base(), length, site_, &refused)) {
-        refuse(refused);
+    routed_ = context_.routes.route(request.base(), length, site_);
+    if (routed_.refused) {
+        refuse(routed_.refusal);
         return;
     }
+    // An HTTP/1.0 client knows no interim answer: it is sent none and waits or sends anyway.
     auto expect = request.find(http::field::expect);
-    const bool continueAsked =
-        expect != request.end() && boost::beast::iequals(expect->value(), "100-continue");
+    const bool continueAsked = request.version() >= 11 && expect != request.end() &&
+                               boost::beast::iequals(expect->value(), "100-continue");
     request_.emplace(std::move(request));
     phase_ = Phase::BODY;
     arm(BODY_DEADLINE);
@@ -152,16 +156,15 @@ void HttpConnection::startBody(size_t headSize)
         return;
     }
     // The client waits for this before it sends its body.
-    out_ = "HTTP/1.1 100 Continue\r\n\r\n";
-    asio::async_write(socket_, asio::buffer(out_),
-                      [self = shared_from_this()](error_code ec, size_t) {
-                          if (self->timedOut_)
-                              self->onTimeout();
-                          else if (ec)
-                              self->closeNow();
-                          else
-                              self->continueBody();
-                      });
+    interim_.emplace(http::status::continue_, 11);
+    http::async_write(socket_, *interim_, [self = shared_from_this()](error_code ec, size_t) {
+        if (self->timedOut_)
+            self->onTimeout();
+        else if (ec)
+            self->closeNow();
+        else
+            self->continueBody();
+    });
 }
 
 void HttpConnection::continueBody()
@@ -189,45 +192,55 @@ void HttpConnection::answer()
     keepAlive_ = request.keep_alive();
     http10_ = request.version() == 10;
     headOnly_ = request.method() == http::verb::head;
+    context_.routes.takeFields(request.body(), &routed_);
+    if (routed_.refused) {
+        logRequest(remote_, method_, path_, routed_.refusal, {});
+        send(routed_.refusal);
+        return;
+    }
+    answerRouted();
+}
+
+void HttpConnection::answerRouted()
+{
     // A getter takes microseconds: handing it to another thread and back would cost more than
     // it does, so it runs here unless a setter holds the store.
     HttpAnswer answer;
-    if (listener_.routes_.answerWithoutWaiting(request, &answer)) {
+    if (context_.routes.answerWithoutWaiting(routed_, &answer)) {
         logRequest(remote_, method_, path_, answer, takeTrace());
         send(answer);
         return;
     }
     // A hook thread answers what waits for the store; the answer comes back here to be written.
     // The work guard keeps the connections' thread running meanwhile, even while the host stops.
-    asio::post(listener_.hookThreads_, [self = shared_from_this(), request = std::move(request),
-                                        guard = asio::make_work_guard(listener_.io_)]() mutable {
-        HttpAnswer answer = self->listener_.routes_.answer(request);
-        logRequest(self->remote_, self->method_, self->path_, answer, takeTrace());
-        HttpConnection *connection = self.get();
-        // Handed over whole, so that the connection ends on its own thread.
-        asio::post(connection->socket_.get_executor(),
-                   [self = std::move(self), answer = std::move(answer),
-                    guard = std::move(guard)]() { self->send(answer); });
-    });
+    asio::post(context_.hooks,
+               [self = shared_from_this(), guard = asio::make_work_guard(context_.io)]() mutable {
+                   HttpAnswer answer = self->context_.routes.answer(self->routed_);
+                   logRequest(self->remote_, self->method_, self->path_, answer, takeTrace());
+                   HttpConnection *connection = self.get();
+                   // Handed over whole, so that the connection ends on its own thread.
+                   asio::post(connection->socket_.get_executor(),
+                              [self = std::move(self), answer = std::move(answer),
+                               guard = std::move(guard)]() { self->send(answer); });
+               });
 }
 
 void HttpConnection::send(const HttpAnswer &answer)
 {
     phase_ = Phase::ANSWERING;
-    const bool close = !keepAlive_ || listener_.stopping_;
-    out_ = responseBytes(answer, headOnly_, !close, http10_);
+    const bool close = !keepAlive_ || context_.stopping;
+    out_.emplace(responseOf(answer, headOnly_, !close, http10_));
     arm(WRITE_DEADLINE);
-    asio::async_write(socket_, asio::buffer(out_),
-                      [self = shared_from_this(), close](error_code ec, size_t) {
-                          if (self->timedOut_ || ec)
-                              self->closeNow();
-                          else if (close)
-                              self->closeGracefully();
-                          else {
-                              self->lastActive_ = std::chrono::steady_clock::now();
-                              self->awaitHead();
-                          }
-                      });
+    http::async_write(socket_, *out_, [self = shared_from_this(), close](error_code ec, size_t) {
+        if (self->timedOut_ || ec)
+            self->closeNow();
+        else if (close)
+            self->closeGracefully();
+        else {
+            self->lastActive_ = std::chrono::steady_clock::now();
+            self->awaitHead();
+        }
+    });
 }
 
 // An answer before the request is read to its end: what follows cannot be told from the next
@@ -265,7 +278,7 @@ void HttpConnection::closeNow()
     phase_ = Phase::CLOSED;
     if (counted_) {
         counted_ = false;
-        --listener_.open_;
+        --context_.open;
     }
     disarm();
     error_code ec;

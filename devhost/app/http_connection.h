@@ -16,19 +16,17 @@
 #include <boost/beast/http.hpp>
 
 #include "devhost/app/body_framing.h"
-#include "devhost/app/http_server.h"
+#include "devhost/app/connection_context.h"
 #include "devhost/app/request_head.h"
 #include "devhost/app/site_check.h"
 
 namespace devhost
 {
 
-class HttpListener;
-
 class HttpConnection : public std::enable_shared_from_this<HttpConnection>
 {
   public:
-    HttpConnection(boost::asio::ip::tcp::socket socket, HttpListener &listener);
+    HttpConnection(boost::asio::ip::tcp::socket socket, ConnectionContext &context);
     ~HttpConnection();
     HttpConnection(const HttpConnection &) = delete;
     HttpConnection &operator=(const HttpConnection &) = delete;
@@ -36,9 +34,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     void start();
     // The host stops: closes now unless a request is being answered, which then closes after.
     void stop();
+    void closeNow();
+    // Open and not being answered: a connection the listener may close when it is full.
+    bool idle() const { return phase_ != Phase::ANSWERING && phase_ != Phase::CLOSED; }
+    // Bytes came or an answer went.
+    std::chrono::steady_clock::time_point lastActive() const { return lastActive_; }
 
   private:
-    friend class HttpListener;
     enum class Phase { HEAD, BODY, ANSWERING, CLOSING, CLOSED };
     using Step = void (HttpConnection::*)();
 
@@ -48,12 +50,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     void continueBody();
     void answer();
     void send(const HttpAnswer &answer);
+    void answerRouted();
     void refuse(const HttpAnswer &answer);
     void closeGracefully();
     void discard();
-    void closeNow();
-    // Open and not being answered: a connection the listener may close when it is full.
-    bool idle() const { return phase_ != Phase::ANSWERING && phase_ != Phase::CLOSED; }
 
     void readMore(Step next);
     void arm(std::chrono::seconds timeout);
@@ -63,26 +63,28 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
 
     boost::asio::ip::tcp::socket socket_;
     boost::asio::steady_timer deadline_;
-    HttpListener &listener_;
+    ConnectionContext &context_;
     SiteNames site_;
     std::string remote_;
 
     Phase phase_ = Phase::HEAD;
-    bool counted_ = false; // in the listener's count of open connections
-    std::chrono::steady_clock::time_point lastActive_; // bytes came or an answer went
-    unsigned generation_ = 0;                          // of the deadline armed last
+    bool counted_ = false; // in the context's count of open connections
+    std::chrono::steady_clock::time_point lastActive_;
+    unsigned generation_ = 0; // of the deadline armed last
     bool timedOut_ = false;
     std::array<char, 16384> chunk_;
     std::string in_; // received and not yet taken: the rest of a head, a body, the next request
     HeadScan scan_;
     std::optional<Request> request_; // its head, and its body as it comes
     BodyScan body_;
-    std::string method_; // of the request being read or answered, for the log
+    RoutedRequest routed_; // what the request being read or answered asks for
+    std::string method_;   // of the request being read or answered, for the log
     std::string path_;
     bool headOnly_ = false;
     bool keepAlive_ = true;
     bool http10_ = false;
-    std::string out_;
+    std::optional<boost::beast::http::response<boost::beast::http::string_body>> out_;
+    std::optional<boost::beast::http::response<boost::beast::http::empty_body>> interim_;
 };
 
 } // namespace devhost

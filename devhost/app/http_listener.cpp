@@ -54,8 +54,16 @@ size_t connectionCap()
 }
 
 HttpListener::HttpListener(HttpRoutes &routes)
-    : routes_(routes), acceptor_(io_), acceptPause_(io_), hookThreads_(hookThreadCount())
+    : hookThreads_(hookThreadCount()), context_(routes, io_, hookThreads_), acceptor_(io_),
+      acceptPause_(io_), abandon_(io_)
 {
+    // The last connection gone, a stopping host need not wait out the rest of the second.
+    context_.lastOneGone = [this] {
+        asio::post(io_, [this] {
+            if (context_.stopping)
+                abandon_.cancel();
+        });
+    };
 }
 
 bool HttpListener::listen(const std::string &host, int port, std::string *error)
@@ -90,8 +98,8 @@ bool HttpListener::listen(const std::string &host, int port, std::string *error)
         *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message();
         return false;
     }
-    host_ = host;
-    port_ = acceptor_.local_endpoint().port();
+    context_.host = host;
+    context_.port = acceptor_.local_endpoint().port();
     cap_ = connectionCap();
     accept();
     return true;
@@ -100,21 +108,21 @@ bool HttpListener::listen(const std::string &host, int port, std::string *error)
 void HttpListener::accept()
 {
     acceptor_.async_accept([this](error_code ec, asio::ip::tcp::socket socket) {
-        if (stopping_)
+        if (context_.stopping)
             return;
         if (ec) {
             acceptPause_.expires_after(ACCEPT_PAUSE);
             acceptPause_.async_wait([this](error_code waited) {
-                if (!waited && !stopping_)
+                if (!waited && !context_.stopping)
                     accept();
             });
             return;
         }
         // Answers are small: sent at once, not held back for the client's acknowledgement.
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
-        if (open_ >= cap_)
+        if (context_.open >= cap_)
             closeLongestIdle();
-        std::make_shared<HttpConnection>(std::move(socket), *this)->start();
+        std::make_shared<HttpConnection>(std::move(socket), context_)->start();
         accept();
     });
 }
@@ -128,53 +136,36 @@ void HttpListener::run()
 void HttpListener::stop()
 {
     asio::post(io_, [this] {
-        stopping_ = true;
+        context_.stopping = true;
         error_code ec;
         acceptor_.close(ec);
         acceptPause_.cancel();
-        std::vector<std::shared_ptr<HttpConnection>> open;
-        {
-            std::lock_guard<std::mutex> guard(connectionsLock_);
-            for (const auto &entry : connections_)
-                if (auto connection = entry.second.lock())
-                    open.push_back(connection);
-        }
+        const std::vector<std::shared_ptr<HttpConnection>> open = context_.registry.open();
         for (const auto &connection : open)
             connection->stop();
+        if (open.empty())
+            return;
+        // A client that does not read its answer does not hold the host's end.
+        abandon_.expires_after(ANSWER_WAIT_AT_STOP);
+        abandon_.async_wait([this](error_code ec) {
+            if (ec)
+                return;
+            for (const auto &connection : context_.registry.open())
+                connection->closeNow();
+        });
     });
-}
-
-void HttpListener::add(const std::shared_ptr<HttpConnection> &connection)
-{
-    std::lock_guard<std::mutex> guard(connectionsLock_);
-    connections_[connection.get()] = connection;
 }
 
 void HttpListener::closeLongestIdle()
 {
-    // Released after the lock: the last reference would end the connection, whose destructor
-    // takes the lock.
-    std::vector<std::shared_ptr<HttpConnection>> open;
-    {
-        std::lock_guard<std::mutex> guard(connectionsLock_);
-        open.reserve(connections_.size());
-        for (const auto &entry : connections_)
-            if (auto connection = entry.second.lock())
-                open.push_back(std::move(connection));
-    }
+    const std::vector<std::shared_ptr<HttpConnection>> open = context_.registry.open();
     HttpConnection *idlest = nullptr;
     for (const auto &connection : open)
         if (connection->idle() &&
-            (idlest == nullptr || connection->lastActive_ < idlest->lastActive_))
+            (idlest == nullptr || connection->lastActive() < idlest->lastActive()))
             idlest = connection.get();
     if (idlest != nullptr)
         idlest->closeNow();
-}
-
-void HttpListener::remove(HttpConnection *connection)
-{
-    std::lock_guard<std::mutex> guard(connectionsLock_);
-    connections_.erase(connection);
 }
 
 } // namespace devhost

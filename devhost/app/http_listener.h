@@ -6,18 +6,16 @@
 // that waits for the store does not hold up the others' reading and writing.
 #pragma once
 
-#include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include "devhost/app/http_server.h"
+#include "devhost/app/connection_context.h"
 
 namespace devhost
 {
@@ -33,6 +31,9 @@ constexpr size_t RESERVED_DESCRIPTORS = 64;
 // Raises the soft limit on open descriptors to the hard one, for the process's start.
 void raiseDescriptorLimit();
 
+// After stop(), the answers still being written get this long; then their connections close.
+constexpr auto ANSWER_WAIT_AT_STOP = std::chrono::seconds(1);
+
 // Below the soft descriptor limit, so that a full host still accepts: then the connection idle
 // the longest is closed for the new one.
 size_t connectionCap();
@@ -47,36 +48,27 @@ class HttpListener
     // Listens on host:port (port 0: any free one). The socket is this process's alone: a second
     // listener on the same port is refused rather than handed a share of the connections.
     bool listen(const std::string &host, int port, std::string *error);
-    int port() const { return port_; }
+    int port() const { return context_.port; }
 
     // Serves until stop(); returns once every connection has ended and every hook has answered.
     void run();
     // From any thread: no new connection; idle ones close; a request being answered gets its
-    // answer first.
+    // answer first, if it is written within ANSWER_WAIT_AT_STOP.
     void stop();
 
   private:
-    friend class HttpConnection;
-
     void accept();
-    void add(const std::shared_ptr<HttpConnection> &connection);
-    void remove(HttpConnection *connection);
     // At the cap: closes the connection idle the longest that is not being answered.
     void closeLongestIdle();
 
-    HttpRoutes &routes_;
-    // Outlive io_: a connection that io_ still holds leaves this list when it ends.
-    std::mutex connectionsLock_;
-    std::map<HttpConnection *, std::weak_ptr<HttpConnection>> connections_;
     boost::asio::io_context io_;
+    boost::asio::thread_pool hookThreads_;
+    // Outlives io_: a connection that io_ still holds leaves its registry when it ends.
+    ConnectionContext context_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer acceptPause_;
-    boost::asio::thread_pool hookThreads_;
-    std::string host_;
-    int port_ = 0;
+    boost::asio::steady_timer abandon_; // the end of the answers' wait at stop
     size_t cap_ = 0;
-    std::atomic<size_t> open_{0}; // connections whose socket is open
-    bool stopping_ = false;       // read and written on the connections' thread
 };
 
 } // namespace devhost

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -14,8 +15,9 @@
 
 #include "devhost/app/command_line.h"
 #include "devhost/app/host_commands.h"
+#include "devhost/app/host_output.h"
 #include "devhost/app/http_listener.h"
-#include "devhost/app/http_server.h"
+#include "devhost/app/http_routes.h"
 #include "devhost/host/host_control.h"
 
 namespace devhost
@@ -24,7 +26,13 @@ namespace devhost
 namespace
 {
 
+using Clock = std::chrono::steady_clock;
+
+// From SIGTERM or Ctrl-C: the answers still being written get a second (http_listener.h), the
+// restart children sleeping or restarting the rest of this, the output what is left of it.
 constexpr auto RESTART_WAIT_AT_STOP = std::chrono::seconds(5);
+constexpr auto STOP_BOUND = std::chrono::milliseconds(5900);
+constexpr auto OUTPUT_WAIT_AT_STOP = std::chrono::seconds(1);
 
 // Handled by one thread with sigwait; blocked everywhere else before any thread starts, so that
 // no request thread is interrupted and the restart children are reaped in one place.
@@ -50,7 +58,7 @@ bool reapChildren()
     }
 }
 
-void handleSignals(HttpListener &listener)
+void handleSignals(HttpListener &listener, Clock::time_point *stoppedAt)
 {
     sigset_t set = handledSignals();
     for (;;) {
@@ -61,16 +69,17 @@ void handleSignals(HttpListener &listener)
             reapChildren();
             continue;
         }
+        *stoppedAt = Clock::now();
         listener.stop();
         return;
     }
 }
 
 // The restart children still sleeping or restarting when the host stops.
-void waitForRestarts()
+void waitForRestarts(Clock::time_point stoppedAt)
 {
-    auto deadline = std::chrono::steady_clock::now() + RESTART_WAIT_AT_STOP;
-    while (!reapChildren() && std::chrono::steady_clock::now() < deadline)
+    const auto deadline = std::min(Clock::now() + RESTART_WAIT_AT_STOP, stoppedAt + STOP_BOUND);
+    while (!reapChildren() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
@@ -107,11 +116,6 @@ int serve(const HostOptions &options)
 {
     raiseDescriptorLimit();
     signal(SIGPIPE, SIG_IGN);
-    // The module writes its diagnostic lines to stdout: a request's go out in one write once its
-    // hook has run. The module flushes stdout before it forks its restart child, which ends
-    // with _exit, so no child writes them a second time.
-    setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
-
     std::string host;
     int port = 0;
     std::string error;
@@ -142,19 +146,26 @@ int serve(const HostOptions &options)
     if (!isLoopback(host))
         fprintf(stderr, "vlancfg-host: warning: %s is reachable from other machines\n",
                 host.c_str());
+    // From here on nothing the host writes waits for its reader. The module writes its
+    // diagnostic lines to stdout: they join the request that printed them. The module flushes
+    // stdout before it forks its restart child, which ends with _exit, so no child writes them a
+    // second time.
+    startOutputWriter();
     std::string address = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    fprintf(stderr, "vlancfg-host: %zu hooks, store %s%s\n", hooksByRegistration().size(),
-            options.store.c_str(), options.trace ? ", tracing store calls" : "");
-    printf("listening on http://%s:%d\n", address.c_str(), port);
-    fflush(stdout);
+    outputLine("vlancfg-host: " + std::to_string(hooksByRegistration().size()) + " hooks, store " +
+               options.store + (options.trace ? ", tracing store calls" : "") + "\n");
+    addOutput(STDOUT_FILENO, "listening on http://" + address + ":" + std::to_string(port) + "\n");
+    flushOutput();
 
-    std::thread signals(handleSignals, std::ref(listener));
+    Clock::time_point stoppedAt = Clock::now();
+    std::thread signals(handleSignals, std::ref(listener), &stoppedAt);
     listener.run();
     // The signal thread has ended unless the listener stopped on its own.
     pthread_kill(signals.native_handle(), SIGTERM);
     signals.join();
-    waitForRestarts();
-    fprintf(stderr, "vlancfg-host: stopped\n");
+    waitForRestarts(stoppedAt);
+    outputLine("vlancfg-host: stopped\n");
+    drainOutput(std::min(Clock::now() + OUTPUT_WAIT_AT_STOP, stoppedAt + STOP_BOUND));
     return 0;
 }
 

@@ -18,9 +18,9 @@ struct RegisteredHook {
     HookHandler handler;
 };
 
-// In the order of registration.
+// In the order of registration; a lookup by name is hostFindHook (host_core.h), or the host's
+// own table made from this list once module_init has run.
 std::vector<RegisteredHook> hooksByRegistration();
-HookHandler findHook(const std::string &name);
 void clearHooks();
 
 // The restart command: argv[0] a path, or a name looked up in PATH now; run_init_script appends

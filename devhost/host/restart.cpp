@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,9 +49,12 @@ char *copyText(const std::string &text)
     return copy;
 }
 
+// A program to run: a regular file with an x bit (a folder has one too, and cannot be run).
 bool executable(const std::string &path)
 {
-    return access(path.c_str(), X_OK) == 0;
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
 }
 
 // The program named by name: itself when it holds a slash, else the first match in PATH.
@@ -142,6 +146,57 @@ void addTimestamp(Line *line)
     line->add("Z");
 }
 
+// A restart file opened without blocking (a FIFO without a reader would hold the child for
+// good) and kept only when it is a regular file: -1 with errno, ENOTSUP for anything else.
+int openRegular(const char *path, int flags)
+{
+    int fd = open(path, flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = ENOTSUP;
+        return -1;
+    }
+    return fd;
+}
+
+struct ErrorText {
+    int error;
+    const char *text;
+};
+
+// What the child can say about a failed open or write without strerror, which is not
+// async-signal-safe.
+constexpr ErrorText RESTART_FILE_ERRORS[] = {
+    {ELOOP, ": a symbolic link, refused"},
+    {ENOTSUP, ": not a regular file, refused"},
+    {ENXIO, ": not a regular file, refused"},
+    {ENOSPC, ": no space left on the device"},
+    {EDQUOT, ": disk quota exceeded"},
+    {EFBIG, ": file too large"},
+    {EIO, ": input/output error"},
+    {EACCES, ": permission denied"},
+    {EROFS, ": read-only file system"},
+};
+
+// "run_init_script: cannot append to PATH: a symbolic link, refused", then rest.
+void sayRefused(const char *what, const char *path, int error, const char *rest)
+{
+    Line line;
+    line.add("run_init_script: cannot ");
+    line.add(what);
+    line.add(" ");
+    line.add(path);
+    for (const ErrorText &entry : RESTART_FILE_ERRORS)
+        if (entry.error == error)
+            line.add(entry.text);
+    line.add(rest);
+    line.add("\n");
+    writeAll(STDERR_FILENO, line.text, line.length);
+}
+
 // The restart command starts as a fresh program would: the host blocks and ignores signals
 // that its own threads handle.
 void resetSignals()
@@ -219,13 +274,9 @@ bool pendingThenSet(int fd, const char *value)
 // "all": a merged restart runs with the runner's argument.
 int runMergedRestart(const char *which)
 {
-    int fd = open(restartLockPath, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = openRegular(restartLockPath, O_RDWR | O_CREAT);
     if (fd < 0) {
-        Line line;
-        line.add("run_init_script: cannot open ");
-        line.add(restartLockPath);
-        line.add(", restarting without merging\n");
-        writeAll(STDERR_FILENO, line.text, line.length);
+        sayRefused("open", restartLockPath, errno, ", restarting without merging");
         return runRestartCommand(which);
     }
     pendingThenSet(fd, "1");
@@ -252,17 +303,18 @@ int logRestart(const char *which)
     line.add(")\n");
     const char *path = restartLogPath != nullptr ? restartLogPath : DEFAULT_RESTART_LOG;
     // A symbolic link there would have the host append to whatever file it names.
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    int fd = openRegular(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) {
-        Line refusal;
-        refusal.add("run_init_script: cannot append to ");
-        refusal.add(path);
-        refusal.add(errno == ELOOP ? ": a symbolic link, refused\n" : "\n");
-        writeAll(STDERR_FILENO, refusal.text, refusal.length);
+        sayRefused("append to", path, errno, "");
         return -1;
     }
-    writeAll(fd, line.text, line.length);
+    const bool written = writeAll(fd, line.text, line.length);
+    const int error = errno;
     close(fd);
+    if (!written) {
+        sayRefused("write to", path, error, "");
+        return -1;
+    }
     Line notice;
     notice.add("restart: ");
     notice.add(which);

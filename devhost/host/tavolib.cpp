@@ -36,12 +36,6 @@ std::vector<RegisteredHook> hooksByRegistration()
     return hooks;
 }
 
-HookHandler findHook(const std::string &name)
-{
-    std::lock_guard<std::mutex> guard(registryLock());
-    return hostFindHook(name.c_str());
-}
-
 void clearHooks()
 {
     std::lock_guard<std::mutex> guard(registryLock());

@@ -12,11 +12,11 @@
 
 #include "devhost/common/files.h"
 #include "devhost/store/atomic_file.h"
+#include "devhost/store/store_call_line.h"
 #include "devhost/store/store_control.h"
 #include "devhost/store/store_core.h"
 #include "devhost/store/store_core_controls.h"
 #include "devhost/store/store_format.h"
-#include "devhost/store/value_text.h"
 #include "platform/store.h"
 
 namespace devhost
@@ -33,16 +33,16 @@ struct StoreFile {
     std::atomic<void *> traceContext{nullptr};
 };
 
-// Built on first use, never destroyed: a restart child that ends with exit() must not run
-// destructors over state another thread held at fork time.
+// Built on first use, never destroyed: at the host's exit another thread may still hold it. (A
+// restart child ends with _exit and runs no destructor.)
 StoreFile &file()
 {
     static StoreFile *store = new StoreFile();
     return *store;
 }
 
-// The commits of the request this thread serves. Plain storage: a restart child forked from the
-// thread ends with exit(), which would run a destructor here.
+// The commits of the request this thread serves. Plain storage: no destructor to run in a
+// restart child forked from the thread.
 struct ThreadCommits {
     int commits;
     int failed;
@@ -57,8 +57,7 @@ void noteCommit(const StoreCall &call, const std::string &error)
     if (call.result != 0)
         return;
     if (noted.failed++ == 0)
-        snprintf(noted.firstError, sizeof noted.firstError, "%s",
-                 storeFailureText(call, error).c_str());
+        storeFailureText(&call, error.c_str(), noted.firstError, sizeof noted.firstError);
 }
 
 // Ends a store call: kept by the store, told to the trace hook, the caller's result returned.
@@ -69,8 +68,11 @@ int finish(const StoreCall &call, const std::string &commitNote = "")
         storeCoreKeep(&call);
     }
     StoreTraceHook hook = file().traceHook.load();
-    if (hook != nullptr)
-        hook(file().traceContext.load(), storeCallLine(call, commitNote));
+    if (hook != nullptr) {
+        std::string line(storeCallLine(&call, commitNote.c_str(), nullptr, 0), '\0');
+        storeCallLine(&call, commitNote.c_str(), &line[0], line.size() + 1);
+        hook(file().traceContext.load(), line);
+    }
     return call.result;
 }
 

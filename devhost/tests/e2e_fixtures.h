@@ -17,7 +17,7 @@
 #include <httplib.h>
 
 #include "devhost/tests/host_process.h"
-#include "devhost/tests/report_pieces.h"
+#include "tests/support/report_pieces.h"
 
 namespace e2e
 {

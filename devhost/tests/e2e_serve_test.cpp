@@ -100,16 +100,7 @@ TEST_F(HostTest, RestartCommandRunsWithAllAboutOneSecondAfterTheReply)
     EXPECT_EQ(e2e::readFile(dir.file("restart.marker")), "all\n");
 }
 
-// How often text stands in all.
-size_t occurrences(const std::string &all, const std::string &text)
-{
-    size_t count = 0;
-    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
-        ++count;
-    return count;
-}
-
-// The module's lines on stdout: a request's are out by the time it is answered, and the restart
+// The module's lines on stdout: a request's are out just after it is answered, and the restart
 // child a setter forks never writes them a second time.
 TEST_F(HostTest, TheModulesLinesAreOutWithTheAnswerAndNeverRepeated)
 {

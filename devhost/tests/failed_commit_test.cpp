@@ -127,9 +127,10 @@ TEST_P(FailedCommitTest, IsLoggedAndFlaggedInTheAnswer)
             client.Post("/api/setVlanConfig", "vlanEnabled=1", "application/x-www-form-urlencoded");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200);
+        const std::string err = host.settledErr();
         if (c.reason == nullptr) {
             EXPECT_EQ(res->body, SETTER_ANSWER_HEAD + ",\"committed\":true}");
-            EXPECT_EQ(count(host.err(), COMMIT_FAILED_LINE), 0u) << host.err();
+            EXPECT_EQ(count(err, COMMIT_FAILED_LINE), 0u) << err;
             continue;
         }
         const std::string head = SETTER_ANSWER_HEAD + ",\"committed\":false,\"commitError\":\"";
@@ -139,9 +140,8 @@ TEST_P(FailedCommitTest, IsLoggedAndFlaggedInTheAnswer)
         EXPECT_EQ(res->body.substr(res->body.size() - tail.size()), tail) << res->body;
         // A line every time, with the reason the answer gives.
         const std::string why = res->body.substr(head.size(), res->body.size() - head.size() - 2);
-        EXPECT_EQ(count(host.err(), COMMIT_FAILED_LINE), static_cast<size_t>(setter)) << host.err();
-        EXPECT_NE(host.err().find(COMMIT_FAILED_LINE + why + "\n"), std::string::npos)
-            << host.err();
+        EXPECT_EQ(count(err, COMMIT_FAILED_LINE), static_cast<size_t>(setter)) << err;
+        EXPECT_NE(err.find(COMMIT_FAILED_LINE + why + "\n"), std::string::npos) << err;
     }
     if (c.spoil == Spoil::DIRECTORY) {
         struct stat info;

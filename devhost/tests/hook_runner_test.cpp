@@ -73,6 +73,20 @@ TEST_F(HookRunnerTest, HandlerResultsBecomeStatusAndBody)
     }
 }
 
+// A name is the hook's when it is its name to the last byte: a NUL and what follows it are part
+// of the name asked for, not where it ends.
+TEST_F(HookRunnerTest, OnlyTheWholeNameFindsAHook)
+{
+    const std::string asked[] = {std::string("getFields\0", 10), std::string("getFields\0x", 11),
+                                 "getField", "getFieldsx", "getfields"};
+    for (const std::string &name : asked) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(runner.hookNamed(name).handler, nullptr);
+        EXPECT_EQ(runner.run(name, {}).status, 404);
+    }
+    EXPECT_NE(runner.hookNamed("getFields").handler, nullptr);
+}
+
 // Handlers that note how many of them run at once.
 std::atomic<int> settersInside{0};
 std::atomic<int> gettersInside{0};
@@ -105,11 +119,13 @@ TEST_F(HookRunnerTest, SettersRunAloneBesideEveryOtherHook)
 {
     tavo_hook_register("setAlone", setterAlone);
     tavo_hook_register("getCounting", getterCounting);
+    // The runner takes the hooks registered when it is made.
+    devhost::HookRunner withHook{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 30; ++i)
-                runner.run((t + i) % 3 == 0 ? "setAlone" : "getCounting", {});
+                withHook.run((t + i) % 3 == 0 ? "setAlone" : "getCounting", {});
         });
     for (std::thread &thread : threads)
         thread.join();
@@ -135,9 +151,11 @@ int getterInPairs(void *conn, void *, void *replyTo)
 TEST_F(HookRunnerTest, GettersRunSideBySide)
 {
     tavo_hook_register("getInPairs", getterInPairs);
+    // The runner takes the hooks registered when it is made.
+    devhost::HookRunner withHook{false};
     std::string bodies[2];
-    std::thread first([&] { bodies[0] = runner.run("getInPairs", {}).body; });
-    std::thread second([&] { bodies[1] = runner.run("getInPairs", {}).body; });
+    std::thread first([&] { bodies[0] = withHook.run("getInPairs", {}).body; });
+    std::thread second([&] { bodies[1] = withHook.run("getInPairs", {}).body; });
     first.join();
     second.join();
     EXPECT_EQ(bodies[0], "paired");
@@ -167,23 +185,27 @@ int setterHolding(void *conn, void *, void *replyTo)
 TEST_F(HookRunnerTest, OnlyGettersRunWithoutWaitingAndNotWhileASetterRuns)
 {
     tavo_hook_register("setHolding", setterHolding);
+    // The runner takes the hooks registered when it is made.
+    devhost::HookRunner withHook{false};
     devhost::HttpAnswer answer;
-    ASSERT_TRUE(runner.runWithoutWaiting("getFields", {{"vlan_id_1", "7"}}, &answer));
+    ASSERT_TRUE(
+        withHook.runWithoutWaiting(withHook.hookNamed("getFields"), {{"vlan_id_1", "7"}}, &answer));
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, "7|dflt|");
-    ASSERT_TRUE(runner.runWithoutWaiting("getMissing", {}, &answer));
+    ASSERT_TRUE(withHook.runWithoutWaiting(withHook.hookNamed("getMissing"), {}, &answer));
     EXPECT_EQ(answer.status, 404);
-    EXPECT_FALSE(runner.runWithoutWaiting("setHolding", {}, &answer));
+    EXPECT_FALSE(withHook.runWithoutWaiting(withHook.hookNamed("setHolding"), {}, &answer));
     EXPECT_EQ(holdingCalls.load(), 0);
 
-    std::thread setter([&] { runner.run("setHolding", {}); });
+    std::thread setter([&] { withHook.run("setHolding", {}); });
     {
         std::unique_lock<std::mutex> guard(holdLock);
         ASSERT_TRUE(
             holdChange.wait_for(guard, std::chrono::seconds(5), [] { return setterInside; }));
     }
     answer = {};
-    EXPECT_FALSE(runner.runWithoutWaiting("getFields", {{"vlan_id_1", "7"}}, &answer));
+    EXPECT_FALSE(
+        withHook.runWithoutWaiting(withHook.hookNamed("getFields"), {{"vlan_id_1", "7"}}, &answer));
     EXPECT_EQ(answer.body, "");
     {
         std::lock_guard<std::mutex> guard(holdLock);
@@ -192,7 +214,8 @@ TEST_F(HookRunnerTest, OnlyGettersRunWithoutWaitingAndNotWhileASetterRuns)
     holdChange.notify_all();
     setter.join();
     EXPECT_EQ(holdingCalls.load(), 1);
-    EXPECT_TRUE(runner.runWithoutWaiting("getFields", {{"vlan_id_1", "7"}}, &answer));
+    EXPECT_TRUE(
+        withHook.runWithoutWaiting(withHook.hookNamed("getFields"), {{"vlan_id_1", "7"}}, &answer));
     EXPECT_EQ(answer.body, "7|dflt|");
 }
 

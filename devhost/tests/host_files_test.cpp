@@ -3,9 +3,12 @@
 // The files the host opens by their names in the store folder, when something else than a plain
 // file sits there: a FIFO as the store file is refused at once (it would hang the start until a
 // writer came), and a symbolic link as restart.log is not followed (the host would append to the
-// file it names). A new store file takes the mode the umask allows.
+// file it names); restart.log and restart.lock are used only when they are regular files. A new
+// store file takes the mode the umask allows.
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -89,6 +92,105 @@ TEST(HostFilesTest, ARestartLogThatIsASymbolicLinkIsNotFollowed)
     EXPECT_EQ(e2e::readFile(victim), "untouched\n");
     EXPECT_EQ(host.stop(), 0) << host.err();
 }
+
+enum class Stand { FIFO, NULL_DEVICE, FULL_DEVICE, FULL_FOLDER };
+
+struct RestartFileCase {
+    const char *name;
+    const char *file; // beside the store
+    Stand stand;      // what sits there instead of a plain file
+    bool command;     // with --restart-cmd, which the lock serves
+    const char *said; // on stderr, after the file's path
+};
+
+// Neither file is used unless it is a regular file, and nothing waits on it: a FIFO without a
+// reader would hold the restart child past the host's end. The lock refused, restarts still run,
+// unmerged; a log that cannot be written is said, never "logged to".
+const RestartFileCase RESTART_FILE_CASES[] = {
+    {"log_fifo", "restart.log", Stand::FIFO, false, ": not a regular file, refused\n"},
+    {"log_device", "restart.log", Stand::FULL_DEVICE, false, ": not a regular file, refused\n"},
+    {"log_on_a_full_folder", "restart.log", Stand::FULL_FOLDER, false,
+     ": no space left on the device\n"},
+    {"lock_fifo", "restart.lock", Stand::FIFO, true,
+     ": not a regular file, refused, restarting without merging\n"},
+    {"lock_null_device", "restart.lock", Stand::NULL_DEVICE, true,
+     ": not a regular file, refused, restarting without merging\n"},
+};
+
+void PrintTo(const RestartFileCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RestartFileTest : public ::testing::TestWithParam<RestartFileCase>
+{
+  protected:
+    void TearDown() override
+    {
+        if (!mounted.empty())
+            umount(mounted.c_str());
+    }
+
+    // The store's folder: dir, or a folder of 16 KiB already full.
+    std::string storeFolder(Stand stand)
+    {
+        if (stand != Stand::FULL_FOLDER)
+            return dir.path();
+        const std::string folder = dir.file("full");
+        mkdir(folder.c_str(), 0755);
+        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16k") != 0)
+            return "";
+        mounted = folder;
+        e2e::writeFile(folder + "/restart.log", "");
+        e2e::writeFile(folder + "/filler", std::string(64 * 1024, 'f'));
+        return folder;
+    }
+
+    e2e::TempDir dir;
+    std::string mounted;
+};
+
+TEST_P(RestartFileTest, IsRefusedWithALineAndNeverWaitedOn)
+{
+    const RestartFileCase &c = GetParam();
+    const std::string folder = storeFolder(c.stand);
+    if (folder.empty())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string path = folder + "/" + c.file;
+    const dev_t devices[] = {0, makedev(1, 3), makedev(1, 7)};
+    if (c.stand == Stand::FIFO)
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    else if (c.stand != Stand::FULL_FOLDER &&
+             mknod(path.c_str(), S_IFCHR | 0644, devices[c.stand == Stand::NULL_DEVICE ? 1 : 2]) !=
+                 0)
+        GTEST_SKIP() << "no device node can be made here";
+    std::vector<std::string> args = {"--store", folder + "/store.json"};
+    const std::string ran = dir.file("ran");
+    if (c.command)
+        args.insert(args.end(), {"--restart-cmd", "sh -c 'echo ran >> " + ran + "'"});
+    e2e::HostProcess host;
+    ASSERT_TRUE(host.start(args, dir)) << host.err();
+    httplib::Client client("127.0.0.1", host.port());
+    auto res =
+        client.Post("/api/setVlanConfig", "vlanEnabled=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const std::string line = std::string("run_init_script: cannot ") +
+                             (c.command                       ? "open "
+                              : c.stand == Stand::FULL_FOLDER ? "write to "
+                                                              : "append to ") +
+                             path + c.said;
+    EXPECT_TRUE(e2e::waitFor([&] { return host.err().find(line) != std::string::npos; }, 5s))
+        << host.err();
+    // The restart child has ended: nothing held it.
+    EXPECT_TRUE(e2e::waitFor([&] { return e2e::liveDescendantsOf(host.pid()) == 0; }, 5s));
+    EXPECT_EQ(e2e::readFile(ran), c.command ? "ran\n" : "");
+    EXPECT_EQ(host.err().find("logged to"), std::string::npos) << host.err();
+    EXPECT_EQ(host.stop(), 0) << host.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RestartFileTest, ::testing::ValuesIn(RESTART_FILE_CASES),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StoreFileModeTest, ANewStoreFileTakesTheModeTheUmaskAllows)
 {

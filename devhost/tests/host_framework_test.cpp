@@ -47,8 +47,8 @@ TEST(HostFrameworkTest, RegistryKeepsOrderAndRefusesDuplicatesAndNulls)
     ASSERT_EQ(hooks.size(), 2u);
     EXPECT_EQ(hooks[0].name, "getA");
     EXPECT_EQ(hooks[1].name, "setB");
-    EXPECT_EQ(devhost::findHook("getA"), &sendsNothing);
-    EXPECT_EQ(devhost::findHook("getC"), nullptr);
+    EXPECT_EQ(hostFindHook("getA"), &sendsNothing);
+    EXPECT_EQ(hostFindHook("getC"), nullptr);
 }
 
 TEST(HostFrameworkTest, FieldsComeFromTheRequestOrTheDefault)

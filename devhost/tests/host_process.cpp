@@ -59,8 +59,12 @@ int reap(pid_t pid, std::chrono::milliseconds timeout)
 
 } // namespace
 
-pid_t spawnProgram(std::vector<std::string> words, const std::string &out, const std::string &err,
-                   const std::string &cwd)
+namespace
+{
+
+// words[0] with its arguments, stdin from /dev/null, stdout and stderr as outputs adds them.
+pid_t spawnWith(std::vector<std::string> words, const std::string &cwd,
+                const std::function<void(posix_spawn_file_actions_t *)> &outputs)
 {
     std::vector<char *> argv;
     for (std::string &word : words)
@@ -69,14 +73,34 @@ pid_t spawnProgram(std::vector<std::string> words, const std::string &out, const
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    outputs(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+} // namespace
+
+pid_t spawnProgram(std::vector<std::string> words, const std::string &out, const std::string &err,
+                   const std::string &cwd)
+{
+    return spawnWith(std::move(words), cwd, [&](posix_spawn_file_actions_t *actions) {
+        posix_spawn_file_actions_addopen(actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    });
+}
+
+pid_t spawnProgramOn(std::vector<std::string> words, int out, int err, const std::string &cwd)
+{
+    return spawnWith(std::move(words), cwd, [&](posix_spawn_file_actions_t *actions) {
+        posix_spawn_file_actions_adddup2(actions, out, 1);
+        posix_spawn_file_actions_adddup2(actions, err, 2);
+    });
 }
 
 TempDir::TempDir()
@@ -110,6 +134,14 @@ bool fileExists(const std::string &path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+size_t occurrences(const std::string &all, const std::string &text)
+{
+    size_t count = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+        ++count;
+    return count;
 }
 
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
@@ -204,6 +236,20 @@ std::string HostProcess::out() const
 std::string HostProcess::err() const
 {
     return readFile(errPath_);
+}
+
+std::string HostProcess::settledErr() const
+{
+    // The host's output goes out from a queue, a few milliseconds after the answer.
+    std::string last = err();
+    for (int round = 0; round < 100; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::string now = err();
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
 }
 
 namespace

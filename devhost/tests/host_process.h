@@ -33,6 +33,9 @@ std::string readFile(const std::string &path);
 void writeFile(const std::string &path, const std::string &text, int mode = 0644);
 bool fileExists(const std::string &path);
 
+// How often text stands in all.
+size_t occurrences(const std::string &all, const std::string &text);
+
 // Polls condition until it holds or timeout passes; true when it held.
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
 
@@ -68,6 +71,8 @@ class HostProcess
     int exitStatus() const { return exitStatus_; }
     std::string out() const;
     std::string err() const;
+    // stderr once the host has written what it had queued: unchanged for a while.
+    std::string settledErr() const;
 
   private:
     pid_t pid_ = -1;
@@ -81,6 +86,9 @@ class HostProcess
 // the files out and err, in the folder cwd. -1 when it cannot be started.
 pid_t spawnProgram(std::vector<std::string> words, const std::string &out, const std::string &err,
                    const std::string &cwd);
+
+// The same with stdout and stderr on the descriptors out and err (a pipe, a terminal).
+pid_t spawnProgramOn(std::vector<std::string> words, int out, int err, const std::string &cwd);
 
 // The children of pid that still exist, zombies included: "1234 Z".
 std::vector<std::string> childrenOf(pid_t pid);

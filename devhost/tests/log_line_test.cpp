@@ -67,7 +67,7 @@ TEST_F(LogLineTest, EachRequestIsOneLineOfPrintableCharacters)
     };
     for (const LogCase &c : cases)
         exchange(c.request);
-    const std::string log = host.err();
+    const std::string log = host.settledErr();
     const std::vector<std::string> lines = linesOf(log);
     size_t requestLines = 0;
     for (const std::string &line : lines) {

@@ -3,6 +3,7 @@
 // run_init_script of the development host: the restart log or the restart command, run from a
 // forked child of the threaded host.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -77,9 +78,25 @@ TEST_F(RestartTest, CommandRunsWithTheArgumentAppendedAndNoShell)
 
     ASSERT_TRUE(devhost::setRestartCommand({"false"}, &error)) << error;
     EXPECT_EQ(runInChild("all"), 3);
-    EXPECT_FALSE(devhost::setRestartCommand({dir.file("missing")}, &error));
-    EXPECT_EQ(error, "restart command: no program " + dir.file("missing") + " to run");
-    EXPECT_FALSE(devhost::setRestartCommand({"no-such-program-here"}, &error));
+}
+
+// Refused at the start rather than at every restart: what cannot be run, a folder included
+// (it has x bits too), by its path or by a name found in PATH.
+TEST_F(RestartTest, WhatCannotBeRunIsRefused)
+{
+    e2e::writeFile(dir.file("plain"), "#!/bin/sh\n", 0644);
+    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+    const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    setenv("PATH", dir.path().c_str(), 1);
+    const std::vector<std::string> refused = {dir.file("missing"), "no-such-program-here",
+                                              dir.file("plain"), dir.file("folder"), "folder"};
+    for (const std::string &program : refused) {
+        SCOPED_TRACE(program);
+        std::string error;
+        EXPECT_FALSE(devhost::setRestartCommand({program}, &error));
+        EXPECT_EQ(error, "restart command: no program " + program + " to run");
+    }
+    setenv("PATH", path.c_str(), 1);
 }
 
 } // namespace

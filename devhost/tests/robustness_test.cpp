@@ -540,6 +540,8 @@ TEST_F(RobustnessTest, UnderLoadNoRequestFailsNoZombieStaysAndMemoryReturns)
     EXPECT_EQ(figure(load.out, "failed"), 0) << load.out << load.err;
     EXPECT_GT(figure(load.out, "setters"), 0) << load.out;
     EXPECT_TRUE(noChildLeft(host.pid())) << ::testing::PrintToString(e2e::childrenOf(host.pid()));
+    // stderr is a file, read as fast as the host writes: none of the load's lines was dropped.
+    EXPECT_EQ(host.settledErr().find("lines of output dropped"), std::string::npos);
     const long after = vmRssKiB(host.pid());
     // Back near the level before the load: what the run grew by is not kept. AddressSanitizer
     // keeps freed blocks in quarantine, so there its leak check at the host's exit (TearDown

@@ -10,9 +10,9 @@
 #include <stddef.h>
 
 #include "devhost/store/store_core_controls.h"
-#include "devhost/tests/expected_report.h"
 #include "platform/items.h"
 #include "tests/cases/setter_rows.h"
+#include "tests/support/expected_report.h"
 
 // One piece of the report after its header: an entry's member piece on a slot, or the disabled
 // pieces of the slots slot to lastSlot.

@@ -5,7 +5,7 @@
 // big-endian core as on a little-endian one, and no load traps there.
 #include <stdio.h>
 
-#include "devhost/tests/expected_report.h"
+#include "tests/support/expected_report.h"
 #include "tests/target/driver.h"
 
 namespace

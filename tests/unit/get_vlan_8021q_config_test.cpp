@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "devhost/tests/report_pieces.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
 #include "tests/cases/get_vlan_8021q_config_rows.h"
@@ -15,6 +14,7 @@
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
+#include "tests/support/report_pieces.h"
 #include "tests/unit/apply_support.h"
 
 namespace

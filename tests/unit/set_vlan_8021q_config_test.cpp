@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "devhost/tests/report_pieces.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
 #include "tests/cases/set_vlan_8021q_config_rows.h"
@@ -16,6 +15,7 @@
 #include "tests/doubles/os_double.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
+#include "tests/support/report_pieces.h"
 #include "tests/unit/apply_support.h"
 
 namespace

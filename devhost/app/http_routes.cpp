@@ -1,17 +1,14 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
-#include "devhost/app/http_server.h"
+#include "devhost/app/http_routes.h"
 
-#include <stdio.h>
 #include <string.h>
 
-#include <mutex>
 #include <string_view>
 
 #include <cjson/cJSON.h>
 
-#include "devhost/app/log_text.h"
-#include "devhost/app/request_fields.h"
+#include "devhost/app/body_framing.h"
 #include "devhost/app/web_assets.h"
 #include "devhost/host/host_control.h"
 
@@ -94,21 +91,6 @@ std::vector<std::string> valuesOf(const RequestHead &head, http::field name)
 constexpr std::string_view HOOK_PREFIX = "/api/";
 constexpr std::string_view HOOK_LIST_PATH = HOOK_PREFIX.substr(0, HOOK_PREFIX.size() - 1);
 
-// Whether path is a hook's, and its name (empty for "/api/"); name may be null.
-bool hookNameOf(const std::string &path, std::string *name)
-{
-    if (path.compare(0, HOOK_PREFIX.size(), HOOK_PREFIX) != 0)
-        return false;
-    if (name != nullptr)
-        *name = path.substr(HOOK_PREFIX.size());
-    return true;
-}
-
-bool isApiPath(const std::string &path)
-{
-    return path == HOOK_LIST_PATH || hookNameOf(path, nullptr);
-}
-
 bool isGet(http::verb method)
 {
     return method == http::verb::get || method == http::verb::head;
@@ -116,10 +98,8 @@ bool isGet(http::verb method)
 
 // Setters change the store: a link, an image or a page's script elsewhere can send a GET, so
 // they take POST alone. Getters take GET and POST.
-bool methodAllowed(const std::string &path, http::verb method, HttpAnswer *answer)
+bool methodAllowed(bool setter, http::verb method, HttpAnswer *answer)
 {
-    std::string hook;
-    const bool setter = hookNameOf(path, &hook) && HookRunner::isSetter(hook);
     if (setter ? method == http::verb::post : isGet(method) || method == http::verb::post)
         return true;
     *answer = errorAnswer(405, setter ? "method not allowed: use POST" : "");
@@ -127,23 +107,12 @@ bool methodAllowed(const std::string &path, http::verb method, HttpAnswer *answe
     return false;
 }
 
-// The hook's answer to request; without waiting, false where the hook would wait for the store.
-bool hookAnswer(HookRunner &runner, const std::string &hook, const Request &request, bool wait,
-                HttpAnswer *answer)
+RoutedRequest refused(HttpAnswer answer)
 {
-    Fields fields;
-    FieldsProblem problem;
-    auto contentType = request.find(http::field::content_type);
-    const std::string type = contentType == request.end() ? "" : std::string(contentType->value());
-    if (!collectFields(rawQuery(std::string(request.target())), type, request.body(), &fields,
-                       &problem)) {
-        *answer = errorAnswer(problem.status, problem.message);
-        return true;
-    }
-    if (!wait)
-        return runner.runWithoutWaiting(hook, fields, answer);
-    *answer = runner.run(hook, fields);
-    return true;
+    RoutedRequest request;
+    request.refused = true;
+    request.refusal = std::move(answer);
+    return request;
 }
 
 } // namespace
@@ -165,63 +134,91 @@ void HttpRoutes::addStatic(const std::string &path, const std::string &content)
     files_[path] = {content, path.find('.') != std::string::npos ? contentTypeOf(path) : JSON_TYPE};
 }
 
-bool HttpRoutes::refuse(const RequestHead &head, unsigned long long bodyLength,
-                        const SiteNames &site, HttpAnswer *answer) const
+RoutedRequest HttpRoutes::route(const RequestHead &head, unsigned long long bodyLength,
+                                const SiteNames &site) const
 {
     // Without a Host an HTTP/1.1 request names no site to check.
-    if (head.version() >= 11 && head.find(http::field::host) == head.end()) {
-        *answer = errorAnswer(400, "Host missing: an HTTP/1.1 request must name it");
-        return true;
-    }
+    if (head.version() >= 11 && head.find(http::field::host) == head.end())
+        return refused(errorAnswer(400, "Host missing: an HTTP/1.1 request must name it"));
     std::string problem;
     if (!fromOwnSite(valuesOf(head, http::field::host), valuesOf(head, http::field::origin), site,
-                     &problem)) {
-        *answer = errorAnswer(403, problem);
-        return true;
+                     &problem))
+        return refused(errorAnswer(403, problem));
+    const std::string target(head.target());
+    const std::string path = pathOf(target);
+    RoutedRequest request;
+    request.get = isGet(head.method());
+    if (path.compare(0, HOOK_PREFIX.size(), HOOK_PREFIX) == 0) {
+        request.target = RoutedRequest::Target::HOOK;
+        request.hook = runner_.hookNamed(path.substr(HOOK_PREFIX.size()));
+        request.query = rawQuery(target);
+        auto contentType = head.find(http::field::content_type);
+        if (contentType != head.end())
+            request.contentType = std::string(contentType->value());
+    } else if (path == HOOK_LIST_PATH) {
+        request.target = RoutedRequest::Target::HOOK_LIST;
+    } else if (path == "/store" && request.get) {
+        request.target = RoutedRequest::Target::STORE;
+    } else {
+        auto file = files_.find(path);
+        if (request.get && file != files_.end()) {
+            request.target = RoutedRequest::Target::FILE;
+            request.file = &file->second;
+        }
     }
-    const std::string path = pathOf(std::string(head.target()));
-    if (isApiPath(path) && !methodAllowed(path, head.method(), answer))
-        return true;
-    if (bodyLength > MAX_BODY_SIZE) {
-        *answer = errorAnswer(413);
-        return true;
-    }
-    return false;
+    const bool api = request.target == RoutedRequest::Target::HOOK ||
+                     request.target == RoutedRequest::Target::HOOK_LIST;
+    HttpAnswer answer;
+    if (api && !methodAllowed(request.hook.setter, head.method(), &answer))
+        return refused(answer);
+    if (bodyLength > MAX_BODY_SIZE)
+        return refused(errorAnswer(413));
+    return request;
 }
 
-bool HttpRoutes::answerWithoutWaiting(const Request &request, HttpAnswer *answer)
+void HttpRoutes::takeFields(const std::string &body, RoutedRequest *request) const
 {
-    const std::string path = pathOf(std::string(request.target()));
-    std::string hook;
-    if (hookNameOf(path, &hook))
-        return hookAnswer(runner_, hook, request, false, answer);
-    if (path == "/store")
+    if (request->target != RoutedRequest::Target::HOOK)
+        return;
+    FieldsProblem problem;
+    if (!collectFields(request->query, request->contentType, body, &request->fields, &problem)) {
+        request->refused = true;
+        request->refusal = errorAnswer(problem.status, problem.message);
+    }
+}
+
+bool HttpRoutes::answerWithoutWaiting(const RoutedRequest &request, HttpAnswer *answer)
+{
+    switch (request.target) {
+    case RoutedRequest::Target::HOOK:
+        return runner_.runWithoutWaiting(request.hook, request.fields, answer);
+    case RoutedRequest::Target::STORE:
         return false;
-    *answer = this->answer(request);
-    return true;
+    default:
+        *answer = this->answer(request);
+        return true;
+    }
 }
 
-HttpAnswer HttpRoutes::answer(const Request &request)
+HttpAnswer HttpRoutes::answer(const RoutedRequest &request)
 {
-    const std::string path = pathOf(std::string(request.target()));
-    const bool get = isGet(request.method());
-    std::string hook;
-    if (hookNameOf(path, &hook)) {
+    switch (request.target) {
+    case RoutedRequest::Target::HOOK:
+        return runner_.run(request.hook, request.fields);
+    case RoutedRequest::Target::HOOK_LIST:
+        return request.get ? jsonAnswer(200, hookList()) : errorAnswer(404);
+    case RoutedRequest::Target::STORE:
+        return jsonAnswer(200, runner_.settingsText());
+    case RoutedRequest::Target::FILE: {
         HttpAnswer answer;
-        hookAnswer(runner_, hook, request, true, &answer);
+        answer.contentType = request.file->type;
+        answer.body = request.file->content;
         return answer;
     }
-    if (path == HOOK_LIST_PATH && get)
-        return jsonAnswer(200, hookList());
-    if (path == "/store" && get)
-        return jsonAnswer(200, runner_.settingsText());
-    auto file = files_.find(path);
-    if (!get || file == files_.end())
-        return errorAnswer(404);
-    HttpAnswer answer;
-    answer.contentType = file->second.type;
-    answer.body = file->second.content;
-    return answer;
+    case RoutedRequest::Target::NOT_FOUND:
+        break;
+    }
+    return errorAnswer(404);
 }
 
 std::string pathOf(const std::string &target)
@@ -239,22 +236,6 @@ std::string pathOf(const std::string &target)
         i += 2;
     }
     return decoded;
-}
-
-void logRequest(const std::string &remote, const std::string &method, const std::string &path,
-                const HttpAnswer &answer, const std::vector<std::string> &trace)
-{
-    static std::mutex *logLock = new std::mutex();
-    std::string block;
-    for (const std::string &line : trace)
-        block += "  " + printable(line) + "\n";
-    block += printable(remote) + " " + printable(method) + " " + printable(path) + " " +
-             std::to_string(answer.status);
-    if (!answer.error.empty())
-        block += ": " + printable(answer.error);
-    block += "\n";
-    std::lock_guard<std::mutex> guard(*logLock);
-    fwrite(block.data(), 1, block.size(), stderr);
 }
 
 } // namespace devhost

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "devhost/tests/expected_report.h"
+#include "tests/support/expected_report.h"
 
 namespace report
 {
