@@ -24,8 +24,6 @@ using boost::beast::string_view;
 constexpr size_t MAX_HEAD = MAX_REQUEST_LINE + 2 + MAX_HEADERS_SIZE + 2;
 // Every number of this many decimal digits fits the length; some of one digit more do not.
 constexpr size_t MAX_LENGTH_DIGITS = std::numeric_limits<unsigned long long>::digits10;
-// "HTTP/1.1", as the parser takes nothing else.
-constexpr size_t VERSION_SIZE = 8;
 
 ReadState refuse(ReadRefusal *refusal, int status, const std::string &message)
 {
@@ -52,21 +50,14 @@ std::string trimmed(string_view text)
     return std::string(text.substr(start, text.find_last_not_of(" \t") - start + 1));
 }
 
-// The request line as the parser read it.
-size_t requestLineLength(const RequestHead &head)
-{
-    return head.method_string().size() + head.target().size() + 2 + VERSION_SIZE;
-}
-
-// The parts of a head still coming that its limits count: the request line, and the header lines
-// together once it has ended.
-ReadState checkHeldHead(const std::string &in, RequestRead *read, ReadRefusal *refusal)
+// The parts of the head's first held bytes that its limits count: the request line, and the header
+// lines together once it has ended.
+ReadState checkHeldHead(const std::string &in, size_t held, RequestRead *read, ReadRefusal *refusal)
 {
     if (read->requestLineEnd == std::string::npos) {
         read->requestLineEnd = in.find("\r\n", read->searched);
         read->searched = in.empty() ? 0 : in.size() - 1;
     }
-    const size_t held = partialLength(in);
     const size_t lineLength =
         read->requestLineEnd == std::string::npos ? held : read->requestLineEnd;
     if (lineLength > MAX_REQUEST_LINE)
@@ -78,20 +69,14 @@ ReadState checkHeldHead(const std::string &in, RequestRead *read, ReadRefusal *r
     return ReadState::MORE;
 }
 
-// The limits of a head the parser read whole, headSize bytes with its empty line.
-ReadState checkHead(const RequestHead &head, size_t headSize, ReadRefusal *refusal)
+// The header lines of a head the parser read whole. It keeps a field without the blanks around
+// its value: its line is at least this.
+ReadState checkHeaderLines(const RequestHead &head, ReadRefusal *refusal)
 {
-    const size_t lineLength = requestLineLength(head);
-    if (lineLength > MAX_REQUEST_LINE)
-        return refuse(refusal, 414, limitText("request line too long", MAX_REQUEST_LINE, " bytes"));
-    // The parser keeps a field without the blanks around its value: its line is at least this.
     for (const auto &field : head)
         if (field.name_string().size() + 1 + field.value().size() > MAX_HEADER_LINE)
             return refuse(refusal, 400,
                           limitText("header line too long", MAX_HEADER_LINE, " bytes"));
-    if (headSize - lineLength - 4 > MAX_HEADERS_SIZE)
-        return refuse(refusal, 431,
-                      limitText("request headers too large", MAX_HEADERS_SIZE, " bytes in all"));
     return ReadState::MORE;
 }
 
@@ -269,8 +254,11 @@ ReadState readHead(std::string *in, RequestRead *read, ReadRefusal *refusal)
     const size_t headEnd = in->find("\r\n\r\n", read->headSearched);
     if (headEnd == std::string::npos) {
         read->headSearched = in->size() < 3 ? 0 : in->size() - 3;
-        return checkHeldHead(*in, read, refusal);
+        return checkHeldHead(*in, partialLength(*in), read, refusal);
     }
+    // Up to the last header line's end.
+    if (checkHeldHead(*in, headEnd + 2, read, refusal) == ReadState::REFUSED)
+        return ReadState::REFUSED;
     RequestParser &parser = *read->parser;
     error_code ec;
     const size_t used = parser.put(boost::asio::buffer(*in), ec);
@@ -279,7 +267,7 @@ ReadState readHead(std::string *in, RequestRead *read, ReadRefusal *refusal)
     if (ec)
         return refuse(refusal, 400, headProblem(*in, used, parser, ec));
     const RequestHead &head = parser.get().base();
-    if (checkHead(head, used, refusal) == ReadState::REFUSED ||
+    if (checkHeaderLines(head, refusal) == ReadState::REFUSED ||
         checkContentLength(head, refusal) == ReadState::REFUSED ||
         checkTransferEncoding(head, refusal) == ReadState::REFUSED)
         return ReadState::REFUSED;
