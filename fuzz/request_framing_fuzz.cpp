@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
 // The development host's request framing: the bytes a client sends on one connection go through
-// the head scanner, the head parser and the body framing as the connection hands them over, read
+// the request reader (the parser with the host's limits) as the connection hands them over, read
 // by read. The first byte chooses the size of the reads, and with its top bit set the input's
 // last bytes are sent again and again, as a client that never stops would (an endless chunk
 // extension, trailer, run of zeros or header). Whatever the bytes, each request is framed whole
@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "devhost/app/body_framing.h"
-#include "devhost/app/request_head.h"
+#include "devhost/app/request_reader.h"
 #include "fuzz/fuzz_check.h"
 
 namespace
@@ -26,9 +25,6 @@ using namespace devhost;
 constexpr size_t ENDLESS_STREAM = 2 * (MAX_REQUEST_LINE + MAX_HEADERS_SIZE);
 // The input's last bytes, repeated.
 constexpr size_t REPEATED_TAIL = 16;
-// What a head still coming may hold: the request line, its line end, the header lines and the
-// CR of the line that is not yet ended.
-constexpr size_t MAX_PENDING_HEAD_INPUT = MAX_REQUEST_LINE + 2 + MAX_HEADERS_SIZE + 1;
 
 // One request framed (status 0, with its body) or refused (its status and message).
 struct Outcome {
@@ -45,7 +41,7 @@ bool isRefusalStatus(int status)
     return status == 400 || status == 413 || status == 414 || status == 431 || status == 501;
 }
 
-void checkRefusal(const HeadRefusal &refusal)
+void checkRefusal(const ReadRefusal &refusal)
 {
     FUZZ_CHECK(isRefusalStatus(refusal.status));
     // A 413 says the status's own text.
@@ -57,53 +53,42 @@ std::vector<Outcome> frame(const std::string &stream, size_t piece)
 {
     std::vector<Outcome> outcomes;
     std::string in;
-    HeadScan scan;
+    RequestRead read;
+    startRequest(&read);
     bool inBody = false;
-    BodyScan body;
-    Request request;
-    unsigned long long length = 0;
     for (size_t at = 0; at < stream.size();) {
         in.append(stream, at, piece);
         at += piece;
         for (;;) {
-            HeadRefusal refusal;
+            ReadRefusal refusal;
+            ReadState state = ReadState::MORE;
             if (!inBody) {
-                size_t headSize = 0;
-                const HeadState state = scanHead(in, &scan, &headSize, &refusal);
-                if (state == HeadState::INCOMPLETE) {
+                state = readHead(&in, &read, &refusal);
+                if (state == ReadState::MORE) {
                     FUZZ_CHECK(in.size() <= MAX_PENDING_HEAD_INPUT);
                     break;
                 }
-                if (state == HeadState::COMPLETE) {
-                    FUZZ_CHECK(headSize <= in.size());
-                    const bool parsed = parseHead(in, scan, &request, &length, &body, &refusal);
-                    in.erase(0, headSize);
-                    scan = HeadScan();
-                    if (parsed) {
-                        FUZZ_CHECK(body.part != BodyScan::Part::LENGTH || length > 0);
-                        inBody = true;
-                        continue;
-                    }
+                inBody = state == ReadState::DONE;
+            }
+            if (inBody) {
+                state = readBody(&in, &read, &refusal);
+                if (state == ReadState::MORE) {
+                    FUZZ_CHECK(in.size() <= MAX_PENDING_BODY_INPUT);
+                    FUZZ_CHECK(read.parser->get().body().size() <= MAX_BODY_SIZE);
+                    break;
                 }
+            }
+            if (state == ReadState::REFUSED) {
                 checkRefusal(refusal);
                 outcomes.push_back({refusal.status, refusal.message});
                 return outcomes;
             }
-            const BodyState state = takeBody(&in, &body, &request.body(), &refusal);
-            if (state == BodyState::INCOMPLETE) {
-                FUZZ_CHECK(in.size() <= MAX_PENDING_BODY_INPUT);
-                FUZZ_CHECK(request.body().size() <= MAX_BODY_SIZE);
-                break;
-            }
-            if (state == BodyState::REFUSED) {
-                checkRefusal(refusal);
-                outcomes.push_back({refusal.status, refusal.message});
-                return outcomes;
-            }
+            const Request &request = read.parser->get();
             FUZZ_CHECK(request.body().size() <= MAX_BODY_SIZE);
-            FUZZ_CHECK(length == 0 || request.body().size() == length);
+            const auto length = read.parser->content_length();
+            FUZZ_CHECK(!length || request.body().size() == *length);
             outcomes.push_back({0, request.body()});
-            request = Request();
+            startRequest(&read);
             inBody = false;
         }
     }

@@ -50,13 +50,14 @@ http::response<http::string_body> responseOf(const HttpAnswer &answer, bool head
     return response;
 }
 
-// The request line's method and path as the head's scan read them, for the log line: a head
-// refused before it was parsed has no other.
-void requestLineParts(const std::string &in, const HeadScan &scan, std::string *method,
+// The request line's method and path as far as a head still coming holds them, for the log
+// line: a head refused before it was parsed has no other.
+void requestLineParts(const std::string &in, const RequestRead &read, std::string *method,
                       std::string *path)
 {
-    *method = methodOf(in, scan);
-    *path = pathOf(targetOf(in, scan));
+    std::string target;
+    requestLineOf(in, read, method, &target);
+    *path = pathOf(target);
 }
 
 } // namespace
@@ -97,7 +98,7 @@ void HttpConnection::stop()
 void HttpConnection::awaitHead()
 {
     phase_ = Phase::HEAD;
-    scan_ = HeadScan();
+    startRequest(&read_);
     method_.clear();
     path_.clear();
     arm(HEAD_DEADLINE);
@@ -106,39 +107,32 @@ void HttpConnection::awaitHead()
 
 void HttpConnection::continueHead()
 {
-    size_t headSize = 0;
-    HeadRefusal refusal;
-    switch (scanHead(in_, &scan_, &headSize, &refusal)) {
-    case HeadState::INCOMPLETE:
+    ReadRefusal refusal;
+    switch (readHead(&in_, &read_, &refusal)) {
+    case ReadState::MORE:
         readMore(&HttpConnection::continueHead);
         return;
-    case HeadState::REFUSED: {
-        // A request line too long for the log is left out of it, all but its method.
+    case ReadState::REFUSED: {
         std::string path;
-        requestLineParts(in_, scan_, &method_, &path);
+        requestLineParts(in_, read_, &method_, &path);
+        // A request line too long for the log is left out of it, all but its method.
         if (refusal.status != 414)
             path_ = path;
         refuse(errorAnswer(refusal.status, refusal.message));
         return;
     }
-    case HeadState::COMPLETE:
-        startBody(headSize);
+    case ReadState::DONE:
+        startBody();
         return;
     }
 }
 
-void HttpConnection::startBody(size_t headSize)
+void HttpConnection::startBody()
 {
-    requestLineParts(in_, scan_, &method_, &path_);
-    Request request;
-    unsigned long long length = 0;
-    HeadRefusal refusal;
-    const bool parsed = parseHead(in_, scan_, &request, &length, &body_, &refusal);
-    in_.erase(0, headSize);
-    if (!parsed) {
-        refuse(errorAnswer(refusal.status, refusal.message));
-        return;
-    }
+    const Request &request = read_.parser->get();
+    method_ = std::string(request.method_string());
+    path_ = pathOf(std::string(request.target()));
+    const unsigned long long length = read_.parser->content_length().value_or(0);
     routed_ = context_.routes.route(request.base(), length, site_);
     if (routed_.refused) {
         refuse(routed_.refusal);
@@ -148,10 +142,9 @@ void HttpConnection::startBody(size_t headSize)
     auto expect = request.find(http::field::expect);
     const bool continueAsked = request.version() >= 11 && expect != request.end() &&
                                boost::beast::iequals(expect->value(), "100-continue");
-    request_.emplace(std::move(request));
     phase_ = Phase::BODY;
     arm(BODY_DEADLINE);
-    if (body_.part == BodyScan::Part::DONE || !in_.empty() || !continueAsked) {
+    if (read_.parser->is_done() || !in_.empty() || !continueAsked) {
         continueBody();
         return;
     }
@@ -169,15 +162,15 @@ void HttpConnection::startBody(size_t headSize)
 
 void HttpConnection::continueBody()
 {
-    HeadRefusal refusal;
-    switch (takeBody(&in_, &body_, &request_->body(), &refusal)) {
-    case BodyState::INCOMPLETE:
+    ReadRefusal refusal;
+    switch (readBody(&in_, &read_, &refusal)) {
+    case ReadState::MORE:
         readMore(&HttpConnection::continueBody);
         return;
-    case BodyState::REFUSED:
+    case ReadState::REFUSED:
         refuse(errorAnswer(refusal.status, refusal.message));
         return;
-    case BodyState::COMPLETE:
+    case ReadState::DONE:
         answer();
         return;
     }
@@ -187,8 +180,8 @@ void HttpConnection::answer()
 {
     disarm();
     phase_ = Phase::ANSWERING;
-    Request request = std::move(*request_);
-    request_.reset();
+    Request request = read_.parser->release();
+    read_.parser.reset();
     keepAlive_ = request.keep_alive();
     http10_ = request.version() == 10;
     headOnly_ = request.method() == http::verb::head;
@@ -248,7 +241,7 @@ void HttpConnection::send(const HttpAnswer &answer)
 void HttpConnection::refuse(const HttpAnswer &answer)
 {
     logRequest(remote_, method_.empty() ? "-" : method_, path_, answer, {});
-    request_.reset();
+    read_.parser.reset();
     keepAlive_ = false;
     http10_ = false;
     // What a HEAD is refused with is a head too.
@@ -338,7 +331,7 @@ void HttpConnection::onTimeout()
         return;
     timedOut_ = false;
     if (phase == Phase::HEAD && !in_.empty()) {
-        requestLineParts(in_, scan_, &method_, &path_);
+        requestLineParts(in_, read_, &method_, &path_);
         refuse(errorAnswer(408, "the request head did not arrive in full within " +
                                     std::to_string(HEAD_DEADLINE.count()) + " s"));
     } else if (phase == Phase::BODY) {

@@ -15,9 +15,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/http.hpp>
 
-#include "devhost/app/body_framing.h"
 #include "devhost/app/connection_context.h"
-#include "devhost/app/request_head.h"
+#include "devhost/app/request_reader.h"
 #include "devhost/app/site_check.h"
 
 namespace devhost
@@ -46,7 +45,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
 
     void awaitHead();
     void continueHead();
-    void startBody(size_t headSize);
+    void startBody();
     void continueBody();
     void answer();
     void send(const HttpAnswer &answer);
@@ -73,10 +72,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     unsigned generation_ = 0; // of the deadline armed last
     bool timedOut_ = false;
     std::array<char, 16384> chunk_;
-    std::string in_; // received and not yet taken: the rest of a head, a body, the next request
-    HeadScan scan_;
-    std::optional<Request> request_; // its head, and its body as it comes
-    BodyScan body_;
+    std::string in_;   // received and not yet taken: the rest of a head, a body, the next request
+    RequestRead read_; // its head, and its body as it comes
     RoutedRequest routed_; // what the request being read or answered asks for
     std::string method_;   // of the request being read or answered, for the log
     std::string path_;

@@ -8,7 +8,6 @@
 
 #include <cjson/cJSON.h>
 
-#include "devhost/app/body_framing.h"
 #include "devhost/app/web_assets.h"
 #include "devhost/host/host_control.h"
 

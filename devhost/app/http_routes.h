@@ -16,7 +16,7 @@
 #include "devhost/app/hook_runner.h"
 #include "devhost/app/http_answer.h"
 #include "devhost/app/request_fields.h"
-#include "devhost/app/request_head.h"
+#include "devhost/app/request_reader.h"
 #include "devhost/app/site_check.h"
 
 namespace devhost

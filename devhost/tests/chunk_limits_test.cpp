@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devhost/app/body_framing.h"
+#include "devhost/app/request_reader.h"
 #include "devhost/tests/raw_host_fixture.h"
 
 namespace
@@ -59,7 +59,7 @@ TEST_F(ChunkLimitTest, TheLimitsAreThoseOfTheHttpTable)
     EXPECT_EQ(devhost::MAX_CHUNK_LINE, 1024u);
     EXPECT_EQ(devhost::MAX_CHUNK_SIZE_DIGITS, 16u);
     EXPECT_EQ(devhost::MAX_TRAILER_SIZE, 4096u);
-    EXPECT_EQ(devhost::MAX_PENDING_BODY_INPUT, 4097u);
+    EXPECT_EQ(devhost::MAX_PENDING_BODY_INPUT, 5125u);
 }
 
 // At the limit the host waits for the rest; the byte after it is refused at once, and the

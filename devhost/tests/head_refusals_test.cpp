@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devhost/app/request_head.h"
+#include "devhost/app/request_reader.h"
 #include "devhost/tests/raw_host_fixture.h"
 
 namespace

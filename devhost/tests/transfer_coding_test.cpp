@@ -49,6 +49,12 @@ TEST_F(TransferCodingTest, OnlyChunkedAloneIsTakenAndNothingAfterARefusalRuns)
          "Transfer-Encoding names no coding"},
         {"chunked in an HTTP/1.0 request", "Transfer-Encoding: chunked\r\n", "HTTP/1.0", 400,
          "Transfer-Encoding in an HTTP/1.0 request"},
+        // One of the two framings would be a guess, and a host before this one could take the
+        // other.
+        {"chunked beside a Content-Length", "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n",
+         "HTTP/1.1", 400, "Content-Length and Transfer-Encoding together"},
+        {"a Content-Length before chunked", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n",
+         "HTTP/1.1", 400, "Content-Length and Transfer-Encoding together"},
         // Taken: the body ends at its last chunk, and the setter behind it is served.
         {"chunked", "Transfer-Encoding: chunked\r\n", "HTTP/1.1", 200, ""},
         {"chunked in capitals, with blanks", "Transfer-Encoding:  CHUNKED \r\n", "HTTP/1.1", 200,

@@ -1,0 +1,333 @@
+// SPDX-FileCopyrightText: the vlancfg authors
+// SPDX-License-Identifier: MIT
+#include "devhost/app/request_reader.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "devhost/app/request_fields.h"
+
+namespace devhost
+{
+
+namespace
+{
+
+namespace http = boost::beast::http;
+using boost::beast::error_code;
+using boost::beast::string_view;
+
+// The parser's own bound is the largest head within the limits below, which are judged first.
+constexpr size_t MAX_HEAD = MAX_REQUEST_LINE + 2 + MAX_HEADERS_SIZE + 2;
+// Every number of this many decimal digits fits the length; some of one digit more do not.
+constexpr size_t MAX_LENGTH_DIGITS = std::numeric_limits<unsigned long long>::digits10;
+
+ReadState refuse(ReadRefusal *refusal, int status, const std::string &message)
+{
+    *refusal = {status, message};
+    return ReadState::REFUSED;
+}
+
+std::string limitText(const char *what, size_t limit, const char *unit)
+{
+    return std::string(what) + ": at most " + std::to_string(limit) + unit;
+}
+
+// The line still coming may end in the CR of its line end.
+size_t partialLength(const std::string &in)
+{
+    return !in.empty() && in.back() == '\r' ? in.size() - 1 : in.size();
+}
+
+std::string trimmed(string_view text)
+{
+    size_t start = text.find_first_not_of(" \t");
+    if (start == string_view::npos)
+        return "";
+    return std::string(text.substr(start, text.find_last_not_of(" \t") - start + 1));
+}
+
+// The parts of the head's first held bytes that its limits count: the request line, and the header
+// lines together once it has ended.
+ReadState checkHeldHead(const std::string &in, size_t held, RequestRead *read, ReadRefusal *refusal)
+{
+    if (read->requestLineEnd == std::string::npos) {
+        read->requestLineEnd = in.find("\r\n", read->searched);
+        read->searched = in.empty() ? 0 : in.size() - 1;
+    }
+    const size_t lineLength =
+        read->requestLineEnd == std::string::npos ? held : read->requestLineEnd;
+    if (lineLength > MAX_REQUEST_LINE)
+        return refuse(refusal, 414, limitText("request line too long", MAX_REQUEST_LINE, " bytes"));
+    if (read->requestLineEnd != std::string::npos &&
+        held - read->requestLineEnd - 2 > MAX_HEADERS_SIZE)
+        return refuse(refusal, 431,
+                      limitText("request headers too large", MAX_HEADERS_SIZE, " bytes in all"));
+    return ReadState::MORE;
+}
+
+// The header lines of a head the parser read whole. It keeps a field without the blanks around
+// its value: its line is at least this.
+ReadState checkHeaderLines(const RequestHead &head, ReadRefusal *refusal)
+{
+    for (const auto &field : head)
+        if (field.name_string().size() + 1 + field.value().size() > MAX_HEADER_LINE)
+            return refuse(refusal, 400,
+                          limitText("header line too long", MAX_HEADER_LINE, " bytes"));
+    return ReadState::MORE;
+}
+
+// One Content-Length of decimal digits, or none.
+ReadState checkContentLength(const RequestHead &head, ReadRefusal *refusal)
+{
+    const auto range = head.equal_range(http::field::content_length);
+    if (range.first == range.second)
+        return ReadState::MORE;
+    if (std::next(range.first) != range.second)
+        return refuse(refusal, 400, "Content-Length given twice");
+    const std::string text = trimmed(range.first->value());
+    if (text.empty() || text.size() > MAX_LENGTH_DIGITS ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return refuse(refusal, 400, "Content-Length \"" + text + "\" is not a number");
+    return ReadState::MORE;
+}
+
+// Only chunked alone is taken: 400 when chunked is not the last coding or the request is
+// HTTP/1.0, 501 for any other coding.
+ReadState checkTransferEncoding(const RequestHead &head, ReadRefusal *refusal)
+{
+    std::vector<std::string> codings;
+    bool given = false;
+    const auto range = head.equal_range(http::field::transfer_encoding);
+    for (auto it = range.first; it != range.second; ++it) {
+        given = true;
+        const string_view value = it->value();
+        size_t start = 0;
+        while (start <= value.size()) {
+            size_t comma = std::min(value.find(',', start), value.size());
+            const std::string coding = trimmed(value.substr(start, comma - start));
+            if (!coding.empty())
+                codings.push_back(coding);
+            start = comma + 1;
+        }
+    }
+    if (!given)
+        return ReadState::MORE;
+    // An HTTP/1.0 server would read the body by its length, or up to the close.
+    if (head.version() < 11)
+        return refuse(refusal, 400, "Transfer-Encoding in an HTTP/1.0 request");
+    if (codings.empty())
+        return refuse(refusal, 400, "Transfer-Encoding names no coding");
+    for (size_t i = 0; i + 1 < codings.size(); ++i)
+        if (strcasecmp(codings[i].c_str(), "chunked") == 0)
+            return refuse(refusal, 400, "chunked is not the last transfer coding");
+    for (const std::string &coding : codings)
+        if (strcasecmp(coding.c_str(), "chunked") != 0)
+            return refuse(refusal, 501,
+                          "transfer coding \"" + coding + "\" is not supported: only chunked");
+    return ReadState::MORE;
+}
+
+// The parser's refusal of a Content-Length: the field's line starts where the parser stopped.
+std::string contentLengthProblem(const std::string &in, size_t stop, const RequestHead &head)
+{
+    if (head.count(http::field::content_length) > 0)
+        return "Content-Length given twice";
+    if (head.count(http::field::transfer_encoding) > 0)
+        return "Content-Length and Transfer-Encoding together";
+    const size_t colon = std::min(in.find(':', stop), in.size());
+    const size_t end = std::min(in.find("\r\n", colon), in.size());
+    return "Content-Length \"" + trimmed(string_view(in).substr(colon + 1, end - colon - 1)) +
+           "\" is not a number";
+}
+
+std::string headProblem(const std::string &in, size_t stop, const RequestParser &parser,
+                        error_code ec)
+{
+    if (ec == http::error::bad_content_length)
+        return contentLengthProblem(in, stop, parser.get());
+    if (ec == http::error::bad_transfer_encoding)
+        return parser.get().count(http::field::content_length) > 0
+                   ? "Content-Length and Transfer-Encoding together"
+                   : "chunked is not the last transfer coding";
+    return "malformed request: " + ec.message();
+}
+
+size_t hexDigitsAt(const std::string &in, size_t start, size_t end)
+{
+    size_t at = start;
+    while (at < end && hexValue(in[at]) >= 0)
+        ++at;
+    return at - start;
+}
+
+ReadState checkChunkLine(size_t digits, size_t length, ReadRefusal *refusal)
+{
+    // The digits first: a run of them passes their limit before the line's.
+    if (digits > MAX_CHUNK_SIZE_DIGITS)
+        return refuse(refusal, 400,
+                      limitText("chunk size too long", MAX_CHUNK_SIZE_DIGITS, " hex digits"));
+    if (length > MAX_CHUNK_LINE)
+        return refuse(refusal, 400, limitText("chunk line too long", MAX_CHUNK_LINE, " bytes"));
+    return ReadState::MORE;
+}
+
+ReadState checkTrailer(size_t size, ReadRefusal *refusal)
+{
+    if (size <= MAX_TRAILER_SIZE)
+        return ReadState::MORE;
+    return refuse(refusal, 431, limitText("request trailer too large", MAX_TRAILER_SIZE, " bytes"));
+}
+
+// What the parser holds of a chunked body while it waits: the line end after a chunk's data, a
+// chunk line still coming, or the last chunk's line and the trailer still coming.
+ReadState checkHeldBody(const std::string &in, RequestRead *read, ReadRefusal *refusal)
+{
+    const size_t start = read->chunkSeen && in.compare(0, 2, "\r\n") == 0 ? 2 : 0;
+    const size_t end = in.find("\r\n", start);
+    const size_t lineEnd = end == std::string::npos ? partialLength(in) : end;
+    if (lineEnd < start)
+        return ReadState::MORE;
+    const size_t digits = hexDigitsAt(in, start, lineEnd);
+    if (checkChunkLine(digits, lineEnd - start, refusal) == ReadState::REFUSED)
+        return ReadState::REFUSED;
+    if (end == std::string::npos)
+        return ReadState::MORE;
+    // The parser takes a chunk line once its line end comes (after the chunk before it has
+    // ended), and waits with the last.
+    const bool afterChunk = !read->chunkSeen || start == 2;
+    read->lastChunkHeld =
+        afterChunk && digits > 0 && in.find_first_not_of('0', start) == start + digits;
+    return checkTrailer(partialLength(in) - end - 2, refusal);
+}
+
+// A chunk line the parser read whole: its extensions follow its size's digits in the input.
+void checkChunkHeader(RequestRead *read, std::uint64_t size, string_view extensions, error_code &ec)
+{
+    const char *lineStart = extensions.data();
+    while (lineStart > read->base && hexValue(lineStart[-1]) >= 0)
+        --lineStart;
+    const size_t digits = static_cast<size_t>(extensions.data() - lineStart);
+    if (checkChunkLine(digits, digits + extensions.size(), &read->refusal) == ReadState::REFUSED) {
+        ec = http::error::bad_chunk;
+        return;
+    }
+    if (size == 0)
+        read->trailerStart =
+            static_cast<size_t>(extensions.data() + extensions.size() + 2 - read->base);
+    else
+        read->chunkSeen = true;
+}
+
+} // namespace
+
+void startRequest(RequestRead *read)
+{
+    read->parser.reset();
+    read->headSearched = 0;
+    read->requestLineEnd = std::string::npos;
+    read->searched = 0;
+    read->chunkSeen = false;
+    read->lastChunkHeld = false;
+    read->base = nullptr;
+    read->trailerStart = 0;
+    read->refusal = ReadRefusal();
+    read->onChunkHeader = [read](std::uint64_t size, string_view extensions, error_code &ec) {
+        checkChunkHeader(read, size, extensions, ec);
+    };
+    read->parser.emplace();
+    read->parser->header_limit(static_cast<std::uint32_t>(MAX_HEAD));
+    // The body's length is judged with the rest of the head, when it is routed: a limit here
+    // would refuse every body too large before the answer that says whether it may come.
+    read->parser->body_limit(std::numeric_limits<std::uint64_t>::max());
+    read->parser->eager(false);
+    read->parser->on_chunk_header(read->onChunkHeader);
+}
+
+ReadState readHead(std::string *in, RequestRead *read, ReadRefusal *refusal)
+{
+    // The parser is given the head once it is in whole: given a part, it would read the lines
+    // that came, and refuse some bad heads at once that, cut otherwise, it would wait for.
+    const size_t headEnd = in->find("\r\n\r\n", read->headSearched);
+    if (headEnd == std::string::npos) {
+        read->headSearched = in->size() < 3 ? 0 : in->size() - 3;
+        return checkHeldHead(*in, partialLength(*in), read, refusal);
+    }
+    // Up to the last header line's end.
+    if (checkHeldHead(*in, headEnd + 2, read, refusal) == ReadState::REFUSED)
+        return ReadState::REFUSED;
+    RequestParser &parser = *read->parser;
+    error_code ec;
+    const size_t used = parser.put(boost::asio::buffer(*in), ec);
+    if (ec == http::error::header_limit || ec == http::error::need_more)
+        return refuse(refusal, 431, limitText("request head too large", MAX_HEAD, " bytes"));
+    if (ec)
+        return refuse(refusal, 400, headProblem(*in, used, parser, ec));
+    const RequestHead &head = parser.get().base();
+    if (checkHeaderLines(head, refusal) == ReadState::REFUSED ||
+        checkContentLength(head, refusal) == ReadState::REFUSED ||
+        checkTransferEncoding(head, refusal) == ReadState::REFUSED)
+        return ReadState::REFUSED;
+    in->erase(0, used);
+    parser.body_limit(static_cast<std::uint64_t>(MAX_BODY_SIZE));
+    parser.eager(true);
+    return ReadState::DONE;
+}
+
+ReadState readBody(std::string *in, RequestRead *read, ReadRefusal *refusal)
+{
+    RequestParser &parser = *read->parser;
+    if (parser.content_length() && *parser.content_length() > MAX_BODY_SIZE)
+        return refuse(refusal, 413, "");
+    if (parser.is_done())
+        return ReadState::DONE;
+    // Waiting with the last chunk, the parser is given the trailer once it is in whole: it cannot
+    // take a part of it.
+    if (read->lastChunkHeld && in->find("\r\n\r\n") == std::string::npos)
+        return checkHeldBody(*in, read, refusal);
+    error_code ec;
+    read->base = in->data();
+    const size_t used = parser.put(boost::asio::buffer(*in), ec);
+    read->base = nullptr;
+    if (read->refusal.status != 0) {
+        *refusal = read->refusal;
+        return ReadState::REFUSED;
+    }
+    if (ec == http::error::body_limit)
+        return refuse(refusal, 413, "");
+    if (ec && ec != http::error::need_more)
+        return refuse(refusal, 400, "malformed chunked body: " + ec.message());
+    if (parser.is_done()) {
+        if (parser.chunked() &&
+            checkTrailer(used - read->trailerStart, refusal) == ReadState::REFUSED)
+            return ReadState::REFUSED;
+        in->erase(0, used);
+        return ReadState::DONE;
+    }
+    in->erase(0, used);
+    if (parser.chunked())
+        return checkHeldBody(*in, read, refusal);
+    return ReadState::MORE;
+}
+
+void requestLineOf(const std::string &in, const RequestRead &read, std::string *method,
+                   std::string *target)
+{
+    if (read.parser && read.parser->is_header_done()) {
+        *method = std::string(read.parser->get().method_string());
+        *target = std::string(read.parser->get().target());
+        return;
+    }
+    const size_t end = std::min({in.find("\r\n"), in.size(), MAX_REQUEST_LINE});
+    const size_t methodEnd = std::min(in.find(' '), end);
+    *method = in.substr(0, methodEnd);
+    target->clear();
+    if (methodEnd < end)
+        *target =
+            in.substr(methodEnd + 1, std::min(in.find(' ', methodEnd + 1), end) - methodEnd - 1);
+}
+
+} // namespace devhost
