@@ -207,15 +207,22 @@ function wanByRule(row, vlan) {
          !sameVlan(vlanOf(row), vlan);
 }
 
+// The port's name within its cell: shown on a phone, where each VLAN is a card of port chips.
+function chipName(text) {
+  return element('span', { class: 'chip-name', 'aria-hidden': 'true' }, text);
+}
+
 function cell(row, vlan) {
-  const td = element('td');
+  const td = element('td', { 'data-slot': String(row.slot) });
   const name = portLabel(row.slot) + ' in ' + vlanName(vlan);
   if (wanByRule(row, vlan)) {
-    td.append(element('span', { class: 'by-rule', title: 'An apply puts ' +
-                                portLabel(row.slot) + ' in it too (operation mode 0)' },
-                      'by rule'));
+    const rule = element('span', { class: 'by-rule chip', title: 'An apply puts ' +
+                                   portLabel(row.slot) + ' in it too (operation mode 0)' });
+    rule.append(chipName(portLabel(row.slot) + ': '), 'by rule');
+    td.append(rule);
     return td;
   }
+  const chip = element('label', { class: 'chip' });
   const box = element('input', { type: 'checkbox', 'aria-label': name });
   box.checked = sameVlan(vlanOf(row), vlan);
   box.addEventListener('change', () => {
@@ -224,13 +231,21 @@ function cell(row, vlan) {
     else
       leave(row);
   });
-  td.append(box);
+  chip.append(box, chipName(portLabel(row.slot)));
+  td.append(chip);
   return td;
 }
 
 function foldedCell(radio, vlan) {
   const members = rows.filter((r) => radioOf(r.slot) === radio && sameVlan(vlanOf(r), vlan));
-  return element('td', { class: 'radio-fold' }, members.length ? members.length + ' of 6' : '');
+  const td = element('td', { class: 'radio-fold' });
+  if (members.length) {
+    const count = element('span', { class: 'chip' });
+    count.append(chipName(displayName(view.state.facts, radio.firstSlot) + ': '),
+                 members.length + ' of 6');
+    td.append(count);
+  }
+  return td;
 }
 
 // A field left by pressing on another control of the grid redraws the grid only once the press
@@ -267,19 +282,24 @@ export function renderMatrix() {
   for (const row of rows) {
     const radio = radioOf(row.slot);
     if (radio && row.slot === radio.firstSlot) {
-      // One column for the radio, its ports' columns beside it once opened (on a phone the
-      // radio stays one column; its ports are set in the rows below).
+      // One column for the radio, its ports' columns beside it once opened (on a phone a chip
+      // in each VLAN's card, its ports' chips once opened).
       const isOpen = opened.has(radio);
       const name = displayName(view.state.facts, radio.firstSlot);
       columns.push({ radio, open: isOpen });
       const th = element('th', { scope: 'col', class: 'radio-fold' + (isOpen ? ' opened' : '') });
       const button = element('button', { type: 'button', class: 'secondary fold',
                                          'aria-expanded': 'false' }, name + '…');
-      button.setAttribute('aria-label', 'Show the columns of ' + name + '\'s ports');
+      button.setAttribute('aria-label', 'Show ' + name + '\'s ports in the grid');
       button.addEventListener('click', () => {
         opened.add(radio);
         renderMatrix();
-        table.querySelector('th.radio-col')?.focus();
+        // To the radio's first column, or on a phone, where the columns are chips, its first.
+        const first = $('matrix-col-' + radio.firstSlot);
+        if (first.getClientRects().length)
+          first.focus();
+        else
+          table.querySelector('td[data-slot="' + radio.firstSlot + '"] input')?.focus();
       });
       th.append(button, element('span', { class: 'radio-label' }, name + ' (6)'));
       head.append(th);
@@ -291,8 +311,10 @@ export function renderMatrix() {
     if (radio) {
       th.classList.add('radio-col');
       // Where the focus goes once the radio's columns open.
-      if (row.slot === radio.firstSlot)
+      if (row.slot === radio.firstSlot) {
         th.setAttribute('tabindex', '-1');
+        th.id = 'matrix-col-' + row.slot;
+      }
     }
     head.append(th);
   }

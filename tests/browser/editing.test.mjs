@@ -292,3 +292,56 @@ test('VLANs by port: each VLAN\'s id set in its row, checked as it is left, the 
                                       'the untagged VLAN'].map((n) => field(n).inputValue())),
                    ['20', '160', '200', '40']);
 });
+
+test('VLANs by port on a phone: each VLAN a card of port chips within 390 px, a radio\'s ports ' +
+     'opened there and set there', async (t) => {
+  const { page, setterRequests } = await openLoaded(t, {
+    vlanEnabled: 1,
+    table: [
+      { forwardRule: 1, vid: 100, membermask: bit(3) | bit(7), taggedmask: bit(3) | bit(7) },
+      { forwardRule: 1, vid: 30, membermask: bit(4), taggedmask: 0 },
+    ],
+  }, { viewport: { width: 390, height: 844 } });
+  const matrix = page.locator('#matrix');
+  const cell = (port, vlan) => matrix.getByLabel(port + ' in ' + vlan, { exact: true });
+  const noSidewaysScroll = async () => {
+    const widths = await page.evaluate(() => [document.documentElement.scrollWidth,
+                                              document.querySelector('.matrix-wrap').scrollWidth,
+                                              document.querySelector('.matrix-wrap').clientWidth]);
+    assert.ok(widths[0] <= 390 && widths[1] <= widths[2], 'widths ' + widths);
+  };
+  // Every chip shown stands within the screen, a target of 24 px or more.
+  const chipsFit = async () => {
+    const boxes = await matrix.locator('.chip').evaluateAll((chips) => chips
+      .filter((c) => c.getClientRects().length)
+      .map((c) => { const r = c.getBoundingClientRect(); return [r.left, r.right, r.height]; }));
+    assert.ok(boxes.length > 0);
+    for (const [left, right, height] of boxes)
+      assert.ok(left >= 0 && right <= 390 && height >= 24, 'chip ' + [left, right, height]);
+  };
+  await noSidewaysScroll();
+  await chipsFit();
+  // wlan1's ports stand open, wlan1-va1 ticked in VLAN 100, its name on its chip.
+  assert.equal(await cell('wlan1-va1', 'Tagged VLAN 100').isChecked(), true);
+  assert.ok(await cell('wlan1-va1', 'Tagged VLAN 100').isVisible());
+  const chip = (name) => matrix.locator('label.chip', { has: page.getByLabel(name, { exact: true }) });
+  assert.equal(await chip('wlan1-va1 in Tagged VLAN 100').innerText(), 'wlan1-va1');
+  // wlan2 is folded: its ports open in the cards with its button, and are set there.
+  await page.getByRole('button', { name: "Show wlan2's ports in the grid" }).click();
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+               'wlan2 in NAT VLAN 0');
+  for (const port of ['wlan2', 'wlan2-va1', 'wlan2-va2', 'wlan2-va3', 'wlan2-va4', 'wlan2-vxd'])
+    assert.ok(await cell(port, 'Tagged VLAN 100').isVisible(), port);
+  await noSidewaysScroll();
+  await chipsFit();
+  // A tap on the chip's name ticks it.
+  await chip('wlan2-va2 in Tagged VLAN 100').locator('.chip-name').click();
+  assert.equal(await cell('wlan2-va2', 'Tagged VLAN 100').isChecked(), true);
+  await cell('port5', 'Untagged VLAN 30').check();
+  await applyButton(page).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  assert.deepEqual(['14', '5'].map((n) => [sent.get('vlan_forward_' + n), sent.get('vlan_tag_' + n),
+                                           sent.get('vlan_id_' + n)]),
+                   [['2', '1', '100'], ['2', '0', '30']]);
+});
