@@ -16,6 +16,15 @@ useBrowser();
 const error = (page) => page.locator('#error');
 const fieldError = (page, slot) => page.locator('#vid-err-' + slot);
 
+// Applies, waits for the read-back and gives, per port position, its Forwarding, Tagged and VLAN
+// id as the one request sent them.
+async function applyAndSend(page, setterRequests, slots) {
+  await applyButton(page).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  return slots.map((n) => ['vlan_forward_', 'vlan_tag_', 'vlan_id_'].map((f) => sent.get(f + n)));
+}
+
 test('a VLAN id is checked as it is left, and the summary goes with the last mistake',
      async (t) => {
   const { page, setterRequests } = await openLoaded(t, {});
@@ -208,11 +217,7 @@ test('VLANs by port: a tick puts a port in that VLAN, each port in one, Add VLAN
   await cell('port5', 'Tagged VLAN 300').check();
 
   // Only what the user changed: it goes straight out.
-  await applyButton(page).click();
-  await waitForStatus(page, REFRESHED);
-  const sent = new URLSearchParams(setterRequests()[0].postData());
-  assert.deepEqual(['3', '5'].map((n) => [sent.get('vlan_forward_' + n), sent.get('vlan_tag_' + n),
-                                          sent.get('vlan_id_' + n)]),
+  assert.deepEqual(await applyAndSend(page, setterRequests, ['3', '5']),
                    [['2', '1', '200'], ['2', '1', '300']]);
 });
 
@@ -281,12 +286,7 @@ test('VLANs by port: each VLAN\'s id set in its row, checked as it is left, the 
   assert.equal(await control(page, 'port1 (WAN)', 'tagged').isChecked(), true);
   assert.equal(await control(page, 'port5', 'VLAN id').inputValue(), '40');
 
-  await applyButton(page).click();
-  await waitForStatus(page, REFRESHED);
-  const sent = new URLSearchParams(setterRequests()[0].postData());
-  assert.deepEqual(['1', '2', '3', '5'].map((n) => [sent.get('vlan_forward_' + n),
-                                                    sent.get('vlan_tag_' + n),
-                                                    sent.get('vlan_id_' + n)]),
+  assert.deepEqual(await applyAndSend(page, setterRequests, ['1', '2', '3', '5']),
                    [['1', '1', '20'], ['2', '1', '160'], ['2', '1', '160'], ['2', '0', '40']]);
   assert.deepEqual(await Promise.all(['the NAT VLAN', 'tagged VLAN 160', 'tagged VLAN 200',
                                       'the untagged VLAN'].map((n) => field(n).inputValue())),
@@ -338,10 +338,6 @@ test('VLANs by port on a phone: each VLAN a card of port chips within 390 px, a 
   await chip('wlan2-va2 in Tagged VLAN 100').locator('.chip-name').click();
   assert.equal(await cell('wlan2-va2', 'Tagged VLAN 100').isChecked(), true);
   await cell('port5', 'Untagged VLAN 30').check();
-  await applyButton(page).click();
-  await waitForStatus(page, REFRESHED);
-  const sent = new URLSearchParams(setterRequests()[0].postData());
-  assert.deepEqual(['14', '5'].map((n) => [sent.get('vlan_forward_' + n), sent.get('vlan_tag_' + n),
-                                           sent.get('vlan_id_' + n)]),
+  assert.deepEqual(await applyAndSend(page, setterRequests, ['14', '5']),
                    [['2', '1', '100'], ['2', '0', '30']]);
 });
