@@ -112,7 +112,11 @@ function setVlanVid(vlan, field) {
             'its own.';
   if (error) {
     refused.set(key, { text: field.value, error });
+    // Marked at once, also while a press elsewhere holds the grid's redraw back.
+    field.setAttribute('aria-invalid', 'true');
+    $(field.getAttribute('aria-describedby')).textContent = error;
     renderMatrix();
+    view.onMistakes();
     return;
   }
   refused.delete(key);

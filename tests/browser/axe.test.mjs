@@ -59,6 +59,8 @@ describe('axe finds nothing', () => {
       await vid.press('Tab');
       await page.locator('#matrix .field-error', { hasText: 'whole number' }).waitFor();
       assert.deepEqual(await violations(page), [], 'a VLAN id refused in the grid');
+      await vid.fill('100');
+      await vid.press('Tab');
       // port4 is in two VLANs: an apply asks first.
       await control(page, 'port5', 'on').check();
       await control(page, 'port5', 'VLAN id').fill('50');

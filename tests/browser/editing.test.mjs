@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  REFRESHED, applyButton, bit, control, openLoaded, portNotes, rewriteButton, useBrowser,
-  waitForStatus,
+  REFRESHED, alertText, applyButton, bit, control, openLoaded, portNotes, rewriteButton,
+  useBrowser, waitForStatus,
 } from './pages.mjs';
 
 useBrowser();
@@ -258,12 +258,22 @@ test('VLANs by port: each VLAN\'s id set in its row, checked as it is left, the 
     assert.equal(await field('tagged VLAN 100').getAttribute('aria-invalid'), 'true');
     assert.equal(await control(page, 'port3', 'VLAN id').inputValue(), '100');
   }
+  // Apply with a refused id in the grid sends nothing and goes to the field.
+  await control(page, 'port5', 'tagged').check();
+  await applyButton(page).click();
+  assert.equal(await alertText(page),
+               'One field needs correcting (marked in the table); nothing was sent.');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+               'VLAN id of tagged VLAN 100');
+  assert.equal(setterRequests().length, 0);
+  await control(page, 'port5', 'tagged').uncheck();
   // Right, it is written as sent and changes the id its ports send; the reason goes.
   await field('tagged VLAN 100').fill(' 0150 ');
   await field('tagged VLAN 100').press('Enter');
   assert.equal(await field('tagged VLAN 150').inputValue(), '150');
   assert.equal(await field('tagged VLAN 150').getAttribute('aria-invalid'), null);
   assert.equal(await reason('tagged VLAN 150').innerText(), '');
+  assert.equal(await error(page).innerText(), '');
   assert.equal(await control(page, 'port3', 'VLAN id').inputValue(), '150');
   // Focus stays on the field whose name changed with the id.
   assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
