@@ -185,9 +185,15 @@ export function portForm(vlanEnabled) {
   }
   if (!rules.hasWanRow(state.wanSlot) && Number.isInteger(state.wanSlot))
     fields.push(['vlan_tag_' + state.wanSlot, nat.tagged ? '1' : '0']);
-  if (mistakes.length > 0) {
+  // A VLAN id the grid refused is not in the rows yet: sending them would drop it unsaid.
+  const gridMistake = $('matrix').querySelector('[aria-invalid="true"]');
+  if (mistakes.length > 0 || gridMistake) {
     showMistakes();
     announce('');
+    if (mistakes.length === 0) {
+      gridMistake.focus();
+      return null;
+    }
     unfoldRow(mistakes[0]);
     const field = mistakes[0].forward.getAttribute('aria-invalid') ? mistakes[0].forward
                                                                    : mistakes[0].vid;
@@ -201,7 +207,8 @@ let summaryShown = false;
 
 // The summary of the fields marked wrong, in the action bar; gone once the last is right.
 export function showMistakes() {
-  const count = document.querySelectorAll('#ports [aria-invalid="true"]').length;
+  const count = document.querySelectorAll('#matrix [aria-invalid="true"], ' +
+                                           '#ports [aria-invalid="true"]').length;
   if (count === 0) {
     if (summaryShown)
       showError('');

@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
 // The port settings as the router's own model, VLANs by ports: the one NAT VLAN, the tagged
-// bridge VLANs, the one untagged bridge VLAN, each port in at most one of them. A view over the
-// port rows: a tick here sets the port's row, which is what Apply sends.
+// bridge VLANs, the one untagged bridge VLAN, each port in at most one of them, each VLAN with its
+// VLAN id. An editor over the port rows: a tick or a VLAN id here sets the ports' rows, from which
+// rules.js derives what Apply sends.
 import * as rules from './rules.js';
 import { RADIOS, displayName, radioOf } from './reports.js';
 import {
-  checkVid, controlsChanged, element, isWanRow, natVlan, portLabel, rows, setForward,
+  checkVid, controlsChanged, element, isWanRow, natVlan, portLabel, rows, setFieldError, setRow,
   untaggedLead, view,
 } from './ports.js';
 
@@ -16,6 +17,9 @@ const $ = (id) => document.getElementById(id);
 let added = [];
 // Radios whose ports stand as columns of their own; folded, a radio is one column.
 const opened = new Set();
+// VLAN ids typed in the grid that the router cannot take, by VLAN: {text, error}. They stay at
+// their field until corrected; the rows keep the VLAN id they had.
+const refused = new Map();
 
 // The VLAN a row holds now: {kind: 'nat' | 'tagged' | 'untagged', vid}, or null.
 function vlanOf(row) {
@@ -58,14 +62,141 @@ function vlanName(vlan) {
   return 'Untagged VLAN ' + (lead ? checkVid(lead.vid.value).value || '?' : '(no port yet)');
 }
 
-// A port joins a VLAN: its row is set as the router would hold it there.
-function join(row, vlan) {
-  row.enable.checked = true;
-  setForward(row, vlan.kind === 'nat' ? rules.NAT : rules.BRIDGE, '');
-  if (vlan.kind !== 'nat')
-    row.tag.checked = vlan.kind === 'tagged';
+function vlanKey(vlan) {
+  return vlan.kind === 'tagged' ? 'tagged ' + vlan.vid : vlan.kind;
+}
+
+function wanRowOf() {
+  return rows.find(isWanRow);
+}
+
+// Where a VLAN's id is set: the WAN row for the NAT VLAN (NAT ports take its VLAN id), the first
+// untagged bridge port for the untagged VLAN, every member for a tagged one. Null where the router
+// fixes the id (NAT VLAN 0 without a WAN port or while it is off) or no port holds the VLAN yet.
+function vidRows(vlan) {
+  if (vlan.kind === 'nat') {
+    const wan = wanRowOf();
+    return wan && wan.enable.checked && wan.forward.value === rules.NAT ? [wan] : null;
+  }
+  if (vlan.kind === 'untagged') {
+    const lead = untaggedLead();
+    return lead ? [lead] : null;
+  }
+  return rows.filter((r) => sameVlan(vlanOf(r), vlan));
+}
+
+function shownVid(vlan) {
+  if (vlan.kind === 'nat')
+    return natVlan().vid;
   if (vlan.kind === 'tagged')
-    row.vid.value = vlan.vid;
+    return vlan.vid;
+  const lead = untaggedLead();
+  return lead ? checkVid(lead.vid.value).value || lead.vid.value.trim() : '';
+}
+
+function vidFieldName(vlan) {
+  return vlan.kind === 'nat' ? 'VLAN id of the NAT VLAN'
+    : vlan.kind === 'tagged' ? 'VLAN id of tagged VLAN ' + vlan.vid
+    : 'VLAN id of the untagged VLAN';
+}
+
+// A VLAN id left in the grid: checked as the rows check theirs, and a tagged VLAN may not take
+// the id of another; a right one goes to the rows that hold it.
+function setVlanVid(vlan, field) {
+  const key = vlanKey(vlan);
+  const checked = checkVid(field.value);
+  let error = checked.error;
+  if (!error && vlan.kind === 'tagged' && checked.value !== vlan.vid &&
+      vlans().some((v) => v.kind === 'tagged' && v.vid === checked.value))
+    error = 'Tagged VLAN ' + checked.value + ' is there already: each tagged VLAN has an id of ' +
+            'its own.';
+  if (error) {
+    refused.set(key, { text: field.value, error });
+    // Marked at once, also while a press elsewhere holds the grid's redraw back.
+    field.setAttribute('aria-invalid', 'true');
+    $(field.getAttribute('aria-describedby')).textContent = error;
+    renderMatrix();
+    view.onMistakes();
+    return;
+  }
+  refused.delete(key);
+  for (const row of vidRows(vlan)) {
+    row.vid.value = checked.value;
+    setFieldError(row.vid, row.vidError, '');
+  }
+  if (vlan.kind === 'tagged') {
+    added = added.map((vid) => (vid === vlan.vid ? checked.value : vid));
+    // The cells drawn for it stay right until the grid is drawn again.
+    vlan.vid = checked.value;
+  }
+  controlsChanged();
+  view.onMistakes();
+  renderMatrix();
+}
+
+// The VLAN's row head: its kind, its VLAN id (a field where it can be set) and, for the NAT VLAN,
+// whether its ports send tagged frames.
+function vlanHead(vlan, index) {
+  const th = element('th', { scope: 'row' });
+  const kind = vlan.kind === 'nat' ? 'NAT VLAN' : vlan.kind === 'tagged' ? 'Tagged VLAN'
+                                                                           : 'Untagged VLAN';
+  th.append(element('span', { class: 'vlan-kind' }, kind), ' ');
+  const setOn = vidRows(vlan);
+  if (!setOn || setOn.length === 0) {
+    const fixed = vlan.kind === 'untagged' ? '(no port yet)' : shownVid(vlan);
+    th.append(element('span', { class: 'vlan-fixed' }, fixed));
+  } else {
+    const errorId = 'matrix-vid-err-' + index;
+    const field = element('input', {
+      type: 'text', class: 'vlan-vid', inputmode: 'numeric', autocomplete: 'off', size: '4',
+      maxlength: '8', 'aria-label': vidFieldName(vlan), 'aria-describedby': errorId,
+    });
+    const error = element('span', { class: 'field-error', id: errorId });
+    const wrong = refused.get(vlanKey(vlan));
+    field.value = wrong ? wrong.text : shownVid(vlan);
+    if (wrong) {
+      field.setAttribute('aria-invalid', 'true');
+      error.textContent = wrong.error;
+    }
+    field.addEventListener('change', () => setVlanVid(vlan, field));
+    field.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        setVlanVid(vlan, field);
+      }
+    });
+    th.append(field, error);
+  }
+  if (vlan.kind === 'nat')
+    th.append(natTagged());
+  return th;
+}
+
+// The NAT ports' Tagged: the WAN port's, or without a WAN port the page's own NAT line.
+function natTagged() {
+  const wan = wanRowOf();
+  const source = wan ? wan.tag : $('nat-tag');
+  const label = element('label', { class: 'check nat-tagged' });
+  const box = element('input', { type: 'checkbox', 'aria-label': 'NAT VLAN tagged' });
+  box.checked = source.checked;
+  box.addEventListener('change', () => {
+    source.checked = box.checked;
+    controlsChanged();
+  });
+  label.append(box, element('span', { 'aria-hidden': 'true' }, 'tagged'));
+  return label;
+}
+
+// A port joins a VLAN: its row is set as the router would hold it there, its own values from
+// a time it was a NAT port or followed the untagged VLAN's id dropped.
+function join(row, vlan) {
+  setRow(row, {
+    on: true,
+    forward: vlan.kind === 'nat' ? rules.NAT : rules.BRIDGE,
+    tagged: vlan.kind === 'nat' ? row.tag.checked : vlan.kind === 'tagged',
+    vid: vlan.kind === 'tagged' ? vlan.vid
+      : vlan.kind === 'untagged' && untaggedLead() ? shownVid(vlan) : row.vid.value,
+  }, false);
   controlsChanged();
 }
 
@@ -80,15 +211,22 @@ function wanByRule(row, vlan) {
          !sameVlan(vlanOf(row), vlan);
 }
 
+// The port's name within its cell: shown on a phone, where each VLAN is a card of port chips.
+function chipName(text) {
+  return element('span', { class: 'chip-name', 'aria-hidden': 'true' }, text);
+}
+
 function cell(row, vlan) {
-  const td = element('td');
+  const td = element('td', { 'data-slot': String(row.slot) });
   const name = portLabel(row.slot) + ' in ' + vlanName(vlan);
   if (wanByRule(row, vlan)) {
-    td.append(element('span', { class: 'by-rule', title: 'An apply puts ' +
-                                portLabel(row.slot) + ' in it too (operation mode 0)' },
-                      'by rule'));
+    const rule = element('span', { class: 'by-rule chip', title: 'An apply puts ' +
+                                   portLabel(row.slot) + ' in it too (operation mode 0)' });
+    rule.append(chipName(portLabel(row.slot) + ': '), 'by rule');
+    td.append(rule);
     return td;
   }
+  const chip = element('label', { class: 'chip' });
   const box = element('input', { type: 'checkbox', 'aria-label': name });
   box.checked = sameVlan(vlanOf(row), vlan);
   box.addEventListener('change', () => {
@@ -97,40 +235,75 @@ function cell(row, vlan) {
     else
       leave(row);
   });
-  td.append(box);
+  chip.append(box, chipName(portLabel(row.slot)));
+  td.append(chip);
   return td;
 }
 
 function foldedCell(radio, vlan) {
   const members = rows.filter((r) => radioOf(r.slot) === radio && sameVlan(vlanOf(r), vlan));
-  return element('td', { class: 'radio-fold' }, members.length ? members.length + ' of 6' : '');
+  const td = element('td', { class: 'radio-fold' });
+  if (members.length) {
+    const count = element('span', { class: 'chip' });
+    count.append(chipName(displayName(view.state.facts, radio.firstSlot) + ': '),
+                 members.length + ' of 6');
+    td.append(count);
+  }
+  return td;
 }
+
+// A field left by pressing on another control of the grid redraws the grid only once the press
+// is over, so that the press still reaches the control it began on.
+let pressed = false;
+let drawLater = false;
+document.addEventListener('pointerdown', () => { pressed = true; }, true);
+for (const type of ['pointerup', 'pointercancel'])
+  document.addEventListener(type, () => {
+    pressed = false;
+    if (drawLater) {
+      drawLater = false;
+      setTimeout(renderMatrix, 0);
+    }
+  }, true);
 
 export function renderMatrix() {
   const table = $('matrix');
   if (!view.state || rows.length === 0)
     return;
-  const focused = document.activeElement && table.contains(document.activeElement)
-    ? document.activeElement.getAttribute('aria-label') : null;
+  if (pressed) {
+    drawLater = true;
+    return;
+  }
+  // The focus stays where it was: on the control of the same name, or, where a VLAN id changed
+  // the names, on the control in the same place.
+  const focusable = () => [...table.querySelectorAll('input, button, [tabindex]')];
+  const active = document.activeElement;
+  const focusedAt = active && table.contains(active) ? focusable().indexOf(active) : -1;
+  const focused = focusedAt >= 0 ? active.getAttribute('aria-label') : null;
   const head = element('tr');
   head.append(element('th', { scope: 'col' }, 'VLAN'));
   const columns = [];
   for (const row of rows) {
     const radio = radioOf(row.slot);
     if (radio && row.slot === radio.firstSlot) {
-      // One column for the radio, its ports' columns beside it once opened (on a phone the
-      // radio stays one column; its ports are set in the rows below).
+      // One column for the radio, its ports' columns beside it once opened (on a phone a chip
+      // in each VLAN's card, its ports' chips once opened).
       const isOpen = opened.has(radio);
       const name = displayName(view.state.facts, radio.firstSlot);
       columns.push({ radio, open: isOpen });
       const th = element('th', { scope: 'col', class: 'radio-fold' + (isOpen ? ' opened' : '') });
       const button = element('button', { type: 'button', class: 'secondary fold',
                                          'aria-expanded': 'false' }, name + '…');
-      button.setAttribute('aria-label', 'Show the columns of ' + name + '\'s ports');
+      button.setAttribute('aria-label', 'Show ' + name + '\'s ports in the grid');
       button.addEventListener('click', () => {
         opened.add(radio);
         renderMatrix();
-        table.querySelector('th.radio-col')?.focus();
+        // To the radio's first column, or on a phone, where the columns are chips, its first.
+        const first = $('matrix-col-' + radio.firstSlot);
+        if (first.getClientRects().length)
+          first.focus();
+        else
+          table.querySelector('td[data-slot="' + radio.firstSlot + '"] input')?.focus();
       });
       th.append(button, element('span', { class: 'radio-label' }, name + ' (6)'));
       head.append(th);
@@ -142,15 +315,17 @@ export function renderMatrix() {
     if (radio) {
       th.classList.add('radio-col');
       // Where the focus goes once the radio's columns open.
-      if (row.slot === radio.firstSlot)
+      if (row.slot === radio.firstSlot) {
         th.setAttribute('tabindex', '-1');
+        th.id = 'matrix-col-' + row.slot;
+      }
     }
     head.append(th);
   }
   const body = element('tbody');
-  for (const vlan of vlans()) {
+  vlans().forEach((vlan, index) => {
     const tr = element('tr');
-    tr.append(element('th', { scope: 'row' }, vlanName(vlan)));
+    tr.append(vlanHead(vlan, index));
     for (const column of columns) {
       const td = column.row ? cell(column.row, vlan) : foldedCell(column.radio, vlan);
       if (column.row && column.radio)
@@ -160,12 +335,13 @@ export function renderMatrix() {
       tr.append(td);
     }
     body.append(tr);
-  }
+  });
   const thead = element('thead');
   thead.append(head);
   table.replaceChildren(thead, body);
-  if (focused)
-    table.querySelector('[aria-label="' + focused + '"]')?.focus();
+  if (focusedAt >= 0)
+    ((focused && table.querySelector('[aria-label="' + focused + '"]')) ||
+     focusable()[focusedAt])?.focus();
 }
 
 function addVlan() {
@@ -186,6 +362,7 @@ function addVlan() {
 
 export function resetMatrix() {
   added = [];
+  refused.clear();
   opened.clear();
   for (const radio of RADIOS)
     if (rows.some((r) => radioOf(r.slot) === radio && r.enable.checked))

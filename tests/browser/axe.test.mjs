@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
 // axe-core over the rendered page: at desktop width, in the dark scheme and at phone width, with
-// the radios' ports folded and opened, and with the confirmation open.
+// the radios' ports folded and opened (in the rows and in the grid), with a VLAN id the grid
+// refuses, and with the confirmation open.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { describe, test } from 'node:test';
@@ -48,9 +49,18 @@ describe('axe finds nothing', () => {
       await waitForStatus(page, LOADED);
       assert.deepEqual(await violations(page), [], 'the radios folded');
       await page.getByRole('button', { name: 'Show the ports of wlan2' }).click();
+      await page.getByRole('button', { name: "Show wlan2's ports in the grid" }).click();
       await page.getByText('How VLANs work on this router').click();
       await page.getByText('Device details and advanced', { exact: true }).click();
       assert.deepEqual(await violations(page), [], 'the radios and the help opened');
+      // A VLAN id the grid refuses, its reason at the field.
+      const vid = page.getByLabel('VLAN id of tagged VLAN 100', { exact: true });
+      await vid.fill('abc');
+      await vid.press('Tab');
+      await page.locator('#matrix .field-error', { hasText: 'whole number' }).waitFor();
+      assert.deepEqual(await violations(page), [], 'a VLAN id refused in the grid');
+      await vid.fill('100');
+      await vid.press('Tab');
       // port4 is in two VLANs: an apply asks first.
       await control(page, 'port5', 'on').check();
       await control(page, 'port5', 'VLAN id').fill('50');

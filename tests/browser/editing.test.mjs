@@ -7,14 +7,23 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  REFRESHED, applyButton, bit, control, openLoaded, portNotes, rewriteButton, useBrowser,
-  waitForStatus,
+  REFRESHED, alertText, applyButton, bit, control, openLoaded, portNotes, rewriteButton,
+  useBrowser, waitForStatus,
 } from './pages.mjs';
 
 useBrowser();
 
 const error = (page) => page.locator('#error');
 const fieldError = (page, slot) => page.locator('#vid-err-' + slot);
+
+// Applies, waits for the read-back and gives, per port position, its Forwarding, Tagged and VLAN
+// id as the one request sent them.
+async function applyAndSend(page, setterRequests, slots) {
+  await applyButton(page).click();
+  await waitForStatus(page, REFRESHED);
+  const sent = new URLSearchParams(setterRequests()[0].postData());
+  return slots.map((n) => ['vlan_forward_', 'vlan_tag_', 'vlan_id_'].map((f) => sent.get(f + n)));
+}
 
 test('a VLAN id is checked as it is left, and the summary goes with the last mistake',
      async (t) => {
@@ -180,9 +189,11 @@ test('VLANs by port: a tick puts a port in that VLAN, each port in one, Add VLAN
   });
   const matrix = page.locator('#matrix');
   const cell = (port, vlan) => matrix.getByLabel(port + ' in ' + vlan, { exact: true });
-  assert.deepEqual(await matrix.locator('tbody th').allInnerTexts(),
-                   ['NAT VLAN 0', 'Tagged VLAN 100', 'Tagged VLAN 200',
-                    'Untagged VLAN (no port yet)']);
+  assert.deepEqual(await matrix.locator('tbody th .vlan-kind').allInnerTexts(),
+                   ['NAT VLAN', 'Tagged VLAN', 'Tagged VLAN', 'Untagged VLAN']);
+  // NAT VLAN 0 while the WAN port is off; no untagged port yet: neither id can be set here.
+  assert.deepEqual(await matrix.locator('tbody th .vlan-fixed').allInnerTexts(),
+                   ['0', '(no port yet)']);
   assert.equal(await cell('port3', 'Tagged VLAN 100').isChecked(), true);
   // The WAN port joins every bridge VLAN an apply writes: the router's rule, not a choice.
   assert.equal(await cell('port1 (WAN)', 'Tagged VLAN 100').count(), 0);
@@ -206,10 +217,137 @@ test('VLANs by port: a tick puts a port in that VLAN, each port in one, Add VLAN
   await cell('port5', 'Tagged VLAN 300').check();
 
   // Only what the user changed: it goes straight out.
-  await applyButton(page).click();
-  await waitForStatus(page, REFRESHED);
-  const sent = new URLSearchParams(setterRequests()[0].postData());
-  assert.deepEqual(['3', '5'].map((n) => [sent.get('vlan_forward_' + n), sent.get('vlan_tag_' + n),
-                                          sent.get('vlan_id_' + n)]),
+  assert.deepEqual(await applyAndSend(page, setterRequests, ['3', '5']),
                    [['2', '1', '200'], ['2', '1', '300']]);
+});
+
+// The grid's row heads hold each VLAN's id, set where the router takes it from.
+const GRID_TABLE = [
+  { forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
+  { forwardRule: 1, vid: 100, membermask: bit(3), taggedmask: bit(3) },
+  { forwardRule: 1, vid: 200, membermask: bit(4), taggedmask: bit(4) },
+  { forwardRule: 1, vid: 30, membermask: bit(5), taggedmask: 0 },
+];
+
+test('VLANs by port: each VLAN\'s id set in its row, checked as it is left, the reason at the field',
+     async (t) => {
+  const { page, setterRequests } = await openLoaded(t, { vlanEnabled: 1, table: GRID_TABLE });
+  const matrix = page.locator('#matrix');
+  const field = (name) => matrix.getByLabel('VLAN id of ' + name, { exact: true });
+  const reason = (name) => matrix.locator('tbody th', {
+    has: page.getByLabel('VLAN id of ' + name, { exact: true }),
+  }).locator('.field-error');
+  const cell = (port, vlan) => matrix.getByLabel(port + ' in ' + vlan, { exact: true });
+  assert.deepEqual(await Promise.all(['the NAT VLAN', 'tagged VLAN 100', 'tagged VLAN 200',
+                                      'the untagged VLAN'].map((n) => field(n).inputValue())),
+                   ['10', '100', '200', '30']);
+
+  // Refused in one line at the field, the rows untouched, the summary not involved.
+  const cases = [
+    ['200', 'Tagged VLAN 200 is there already: each tagged VLAN has an id of its own.'],
+    ['abc', 'A VLAN id is a whole number from 1 to 4094.'],
+    ['5000', 'VLAN id 5000 is out of range: use 1 to 4094.'],
+    ['', 'Enter a VLAN id from 1 to 4094.'],
+    ['100,300', 'One VLAN id per port: on this router each port is in one VLAN. Enter one ' +
+                'number from 1 to 4094.'],
+  ];
+  for (const [text, expected] of cases) {
+    await field('tagged VLAN 100').fill(text);
+    await field('tagged VLAN 100').press('Tab');
+    assert.equal(await reason('tagged VLAN 100').innerText(), expected, text);
+    assert.equal(await field('tagged VLAN 100').getAttribute('aria-invalid'), 'true');
+    assert.equal(await control(page, 'port3', 'VLAN id').inputValue(), '100');
+  }
+  // Apply with a refused id in the grid sends nothing and goes to the field.
+  await control(page, 'port5', 'tagged').check();
+  await applyButton(page).click();
+  assert.equal(await alertText(page),
+               'One field needs correcting (marked in the table); nothing was sent.');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+               'VLAN id of tagged VLAN 100');
+  assert.equal(setterRequests().length, 0);
+  await control(page, 'port5', 'tagged').uncheck();
+  // Right, it is written as sent and changes the id its ports send; the reason goes.
+  await field('tagged VLAN 100').fill(' 0150 ');
+  await field('tagged VLAN 100').press('Enter');
+  assert.equal(await field('tagged VLAN 150').inputValue(), '150');
+  assert.equal(await field('tagged VLAN 150').getAttribute('aria-invalid'), null);
+  assert.equal(await reason('tagged VLAN 150').innerText(), '');
+  assert.equal(await error(page).innerText(), '');
+  assert.equal(await control(page, 'port3', 'VLAN id').inputValue(), '150');
+  // Focus stays on the field whose name changed with the id.
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+               'VLAN id of tagged VLAN 150');
+
+  // A press on a port of that VLAN while leaving its field still reaches it, in the new VLAN.
+  await field('tagged VLAN 150').fill('160');
+  await cell('port2', 'Tagged VLAN 150').click();
+  assert.equal(await cell('port2', 'Tagged VLAN 160').isChecked(), true);
+  assert.equal(await control(page, 'port3', 'VLAN id').inputValue(), '160');
+  assert.equal(await control(page, 'port2', 'VLAN id').inputValue(), '160');
+
+  // The NAT VLAN's id is the WAN port's; the untagged VLAN's its first port's.
+  await field('the NAT VLAN').fill('20');
+  await field('the NAT VLAN').press('Tab');
+  await matrix.getByLabel('NAT VLAN tagged', { exact: true }).check();
+  await field('the untagged VLAN').fill('40');
+  await field('the untagged VLAN').press('Tab');
+  assert.equal(await control(page, 'port1 (WAN)', 'VLAN id').inputValue(), '20');
+  assert.equal(await control(page, 'port1 (WAN)', 'tagged').isChecked(), true);
+  assert.equal(await control(page, 'port5', 'VLAN id').inputValue(), '40');
+
+  assert.deepEqual(await applyAndSend(page, setterRequests, ['1', '2', '3', '5']),
+                   [['1', '1', '20'], ['2', '1', '160'], ['2', '1', '160'], ['2', '0', '40']]);
+  assert.deepEqual(await Promise.all(['the NAT VLAN', 'tagged VLAN 160', 'tagged VLAN 200',
+                                      'the untagged VLAN'].map((n) => field(n).inputValue())),
+                   ['20', '160', '200', '40']);
+});
+
+test('VLANs by port on a phone: each VLAN a card of port chips within 390 px, a radio\'s ports ' +
+     'opened there and set there', async (t) => {
+  const { page, setterRequests } = await openLoaded(t, {
+    vlanEnabled: 1,
+    table: [
+      { forwardRule: 1, vid: 100, membermask: bit(3) | bit(7), taggedmask: bit(3) | bit(7) },
+      { forwardRule: 1, vid: 30, membermask: bit(4), taggedmask: 0 },
+    ],
+  }, { viewport: { width: 390, height: 844 } });
+  const matrix = page.locator('#matrix');
+  const cell = (port, vlan) => matrix.getByLabel(port + ' in ' + vlan, { exact: true });
+  const noSidewaysScroll = async () => {
+    const widths = await page.evaluate(() => [document.documentElement.scrollWidth,
+                                              document.querySelector('.matrix-wrap').scrollWidth,
+                                              document.querySelector('.matrix-wrap').clientWidth]);
+    assert.ok(widths[0] <= 390 && widths[1] <= widths[2], 'widths ' + widths);
+  };
+  // Every chip shown stands within the screen, a target of 24 px or more.
+  const chipsFit = async () => {
+    const boxes = await matrix.locator('.chip').evaluateAll((chips) => chips
+      .filter((c) => c.getClientRects().length)
+      .map((c) => { const r = c.getBoundingClientRect(); return [r.left, r.right, r.height]; }));
+    assert.ok(boxes.length > 0);
+    for (const [left, right, height] of boxes)
+      assert.ok(left >= 0 && right <= 390 && height >= 24, 'chip ' + [left, right, height]);
+  };
+  await noSidewaysScroll();
+  await chipsFit();
+  // wlan1's ports stand open, wlan1-va1 ticked in VLAN 100, its name on its chip.
+  assert.equal(await cell('wlan1-va1', 'Tagged VLAN 100').isChecked(), true);
+  assert.ok(await cell('wlan1-va1', 'Tagged VLAN 100').isVisible());
+  const chip = (name) => matrix.locator('label.chip', { has: page.getByLabel(name, { exact: true }) });
+  assert.equal(await chip('wlan1-va1 in Tagged VLAN 100').innerText(), 'wlan1-va1');
+  // wlan2 is folded: its ports open in the cards with its button, and are set there.
+  await page.getByRole('button', { name: "Show wlan2's ports in the grid" }).click();
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+               'wlan2 in NAT VLAN 0');
+  for (const port of ['wlan2', 'wlan2-va1', 'wlan2-va2', 'wlan2-va3', 'wlan2-va4', 'wlan2-vxd'])
+    assert.ok(await cell(port, 'Tagged VLAN 100').isVisible(), port);
+  await noSidewaysScroll();
+  await chipsFit();
+  // A tap on the chip's name ticks it.
+  await chip('wlan2-va2 in Tagged VLAN 100').locator('.chip-name').click();
+  assert.equal(await cell('wlan2-va2', 'Tagged VLAN 100').isChecked(), true);
+  await cell('port5', 'Untagged VLAN 30').check();
+  assert.deepEqual(await applyAndSend(page, setterRequests, ['14', '5']),
+                   [['2', '1', '100'], ['2', '0', '30']]);
 });

@@ -78,7 +78,7 @@ describe('control boundaries and the keyboard focus ring stand 3:1 from their su
       const seen = new Set();
       const rings = [];
       await page.locator('body').focus();
-      for (let i = 0; i < 40 && seen.size < 4; ++i) {
+      for (let i = 0; i < 80 && seen.size < 4; ++i) {
         await page.keyboard.press('Tab');
         const ring = await page.evaluate(() => {
           const tools = window.contrastTools;

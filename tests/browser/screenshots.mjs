@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
-// The README's screenshots of the management page: desktop, dark, phone and the confirmation,
+// The README's screenshots of the management page: desktop, dark, phone, the phone's VLAN cards
+// with a radio's ports opened, and the confirmation,
 // written to docs/ from a running vlancfg-host of the build tree. After tests/browser/run has
 // installed what it needs:
 //   (cd tests/browser && VLANCFG_BUILD_DIR=../../build/native node screenshots.mjs)
@@ -28,6 +29,8 @@ try {
     { file: 'page-desktop.png', viewport: { width: 1280, height: 900 }, colorScheme: 'light' },
     { file: 'page-dark.png', viewport: { width: 1280, height: 900 }, colorScheme: 'dark' },
     { file: 'page-phone.png', viewport: { width: 390, height: 844 }, colorScheme: 'light' },
+    { file: 'page-phone-grid.png', viewport: { width: 390, height: 844 }, colorScheme: 'light',
+      grid: true },
     { file: 'page-confirm.png', viewport: { width: 1280, height: 900 }, colorScheme: 'light',
       confirm: true },
   ];
@@ -43,8 +46,15 @@ try {
       await page.getByRole('button', { name: /^Apply/ }).click();
       await page.getByRole('dialog').waitFor();
     }
-    // The first view, as the user meets it: the VLANs at a glance, the action bar at its foot.
-    await page.evaluate(() => window.scrollTo(0, 0));
+    if (shot.grid) {
+      // The VLANs by ports as cards, wlan1's ports opened.
+      await page.getByRole('button', { name: "Show wlan1's ports in the grid" }).click();
+      await page.evaluate(() => document.getElementById('matrix').scrollIntoView());
+      await page.evaluate(() => window.scrollBy(0, -8));
+    } else {
+      // The first view, as the user meets it: the VLANs at a glance, the action bar at its foot.
+      await page.evaluate(() => window.scrollTo(0, 0));
+    }
     await page.screenshot({ path: join(DOCS, shot.file) });
     console.log('wrote docs/' + shot.file);
     await context.close();
