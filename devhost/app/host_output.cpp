@@ -36,7 +36,6 @@ struct Writer {
     std::deque<Block> queue;
     size_t queuedBytes = 0;
     bool writing = false;            // a block taken from the queue and not yet written
-    unsigned long dropped = 0;       // lines, since the start
     unsigned long droppedUnsaid = 0; // lines not yet reported
     bool started = false;
 };
@@ -174,7 +173,6 @@ void flushOutput()
     const size_t size = sizeOf(merged);
     if (state.queuedBytes + size > OUTPUT_QUEUE_BYTES) {
         const unsigned long lines = linesOf(merged);
-        state.dropped += lines;
         state.droppedUnsaid += lines;
         return;
     }
@@ -203,13 +201,6 @@ void drainOutput(std::chrono::steady_clock::time_point deadline)
     state.changed.wait_until(guard, deadline, [&] {
         return state.queue.empty() && !state.writing && state.droppedUnsaid == 0;
     });
-}
-
-unsigned long droppedOutputLines()
-{
-    Writer &state = writer();
-    std::lock_guard<std::mutex> guard(state.lock);
-    return state.dropped;
 }
 
 } // namespace devhost

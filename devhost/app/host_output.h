@@ -35,7 +35,4 @@ void outputLine(const std::string &line);
 // is left behind as the host ends.
 void drainOutput(std::chrono::steady_clock::time_point deadline);
 
-// Lines dropped so far, for the tests.
-unsigned long droppedOutputLines();
-
 } // namespace devhost

@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "devhost/app/http_answer.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <cjson/cJSON.h>
+
+#include "devhost/app/log_text.h"
 
 namespace devhost
 {
@@ -84,9 +85,7 @@ std::string jsonSafeText(const std::string &bytes)
             at += length;
             continue;
         }
-        char escaped[5];
-        snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(bytes[at]));
-        text += escaped;
+        appendEscapedByte(&text, static_cast<unsigned char>(bytes[at]));
         ++at;
     }
     return text;

@@ -17,11 +17,16 @@ std::string printable(const std::string &text)
             shown += c;
             continue;
         }
-        char escaped[5];
-        snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-        shown += escaped;
+        appendEscapedByte(&shown, byte);
     }
     return shown;
+}
+
+void appendEscapedByte(std::string *text, unsigned char byte)
+{
+    char escaped[5];
+    snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+    *text += escaped;
 }
 
 } // namespace devhost

@@ -12,5 +12,7 @@ namespace devhost
 {
 
 std::string printable(const std::string &text);
+// Appends byte as \xNN: how the log, and an error body, show a byte they cannot show as it is.
+void appendEscapedByte(std::string *text, unsigned char byte);
 
 } // namespace devhost
