@@ -204,6 +204,16 @@ ReadState checkHeldBody(const std::string &in, RequestRead *read, ReadRefusal *r
     return checkTrailer(partialLength(in) - end - 2, refusal);
 }
 
+// Whether the parser, asking for more, left a chunk line whose line end came (with the last chunk,
+// its trailer's end too). It does so only when a quoted extension value is not closed on its line:
+// it looks for the closing quote past the line end, which no later byte can make right, and it
+// counts the chunk's size against the body's limit again on every read of the line.
+bool chunkLineLeftWhole(const std::string &in, const RequestRead &read)
+{
+    const size_t start = read.chunkSeen && in.compare(0, 2, "\r\n") == 0 ? 2 : 0;
+    return in.find(read.lastChunkHeld ? "\r\n\r\n" : "\r\n", start) != std::string::npos;
+}
+
 // A chunk line the parser read whole: its extensions follow its size's digits in the input.
 void checkChunkHeader(RequestRead *read, std::uint64_t size, string_view extensions, error_code &ec)
 {
@@ -308,8 +318,14 @@ ReadState readBody(std::string *in, RequestRead *read, ReadRefusal *refusal)
         return ReadState::DONE;
     }
     in->erase(0, used);
-    if (parser.chunked())
-        return checkHeldBody(*in, read, refusal);
+    if (!parser.chunked())
+        return ReadState::MORE;
+    if (checkHeldBody(*in, read, refusal) == ReadState::REFUSED)
+        return ReadState::REFUSED;
+    if (ec == http::error::need_more && chunkLineLeftWhole(*in, *read))
+        return refuse(refusal, 400,
+                      "malformed chunked body: " +
+                          http::make_error_code(http::error::bad_chunk_extension).message());
     return ReadState::MORE;
 }
 
