@@ -183,7 +183,11 @@ ReadState checkTrailer(size_t size, ReadRefusal *refusal)
 }
 
 // What the parser holds of a chunked body while it waits: the line end after a chunk's data, a
-// chunk line still coming, or the last chunk's line and the trailer still coming.
+// chunk line still coming, or the last chunk's line and the trailer still coming. It holds a
+// chunk line whose line end came (the last chunk's, with its trailer's end) only when a quoted
+// extension value is not closed on the line: it looks for the closing quote past the line end,
+// which no later byte can make right, and counts the chunk's size against the body's limit
+// again on every read of the line.
 ReadState checkHeldBody(const std::string &in, RequestRead *read, ReadRefusal *refusal)
 {
     const size_t start = read->chunkSeen && in.compare(0, 2, "\r\n") == 0 ? 2 : 0;
@@ -201,17 +205,15 @@ ReadState checkHeldBody(const std::string &in, RequestRead *read, ReadRefusal *r
     const bool afterChunk = !read->chunkSeen || start == 2;
     read->lastChunkHeld =
         afterChunk && digits > 0 && in.find_first_not_of('0', start) == start + digits;
-    return checkTrailer(partialLength(in) - end - 2, refusal);
-}
-
-// Whether the parser, asking for more, left a chunk line whose line end came (with the last chunk,
-// its trailer's end too). It does so only when a quoted extension value is not closed on its line:
-// it looks for the closing quote past the line end, which no later byte can make right, and it
-// counts the chunk's size against the body's limit again on every read of the line.
-bool chunkLineLeftWhole(const std::string &in, const RequestRead &read)
-{
-    const size_t start = read.chunkSeen && in.compare(0, 2, "\r\n") == 0 ? 2 : 0;
-    return in.find(read.lastChunkHeld ? "\r\n\r\n" : "\r\n", start) != std::string::npos;
+    if (checkTrailer(partialLength(in) - end - 2, refusal) == ReadState::REFUSED)
+        return ReadState::REFUSED;
+    // Bytes other than the line end after a chunk's data: the parser refuses them itself once it
+    // holds four.
+    if (!afterChunk || (read->lastChunkHeld && in.find("\r\n\r\n", end) == std::string::npos))
+        return ReadState::MORE;
+    return refuse(refusal, 400,
+                  "malformed chunked body: " +
+                      http::make_error_code(http::error::bad_chunk_extension).message());
 }
 
 // A chunk line the parser read whole: its extensions follow its size's digits in the input.
@@ -318,14 +320,8 @@ ReadState readBody(std::string *in, RequestRead *read, ReadRefusal *refusal)
         return ReadState::DONE;
     }
     in->erase(0, used);
-    if (!parser.chunked())
-        return ReadState::MORE;
-    if (checkHeldBody(*in, read, refusal) == ReadState::REFUSED)
-        return ReadState::REFUSED;
-    if (ec == http::error::need_more && chunkLineLeftWhole(*in, *read))
-        return refuse(refusal, 400,
-                      "malformed chunked body: " +
-                          http::make_error_code(http::error::bad_chunk_extension).message());
+    if (parser.chunked())
+        return checkHeldBody(*in, read, refusal);
     return ReadState::MORE;
 }
 
