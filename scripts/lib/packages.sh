@@ -55,3 +55,19 @@ FUZZ_PACKAGES=(cmake make pkg-config clang-14 libclang-rt-14-dev libcjson-dev li
 # tests/browser: the management page in Debian's chromium (driven by playwright-core from npm,
 # which never downloads a browser here), with a font to render it.
 BROWSER_PACKAGES=(chromium fonts-dejavu-core)
+
+# The browser tests' runner: the machine's own Node.js when it is 18 (Debian 12's) or newer, with
+# its npm; Debian's nodejs and npm otherwise.
+install_node() {
+    if ! command -v node >/dev/null 2>&1; then
+        install_missing_packages nodejs npm || return 1
+    fi
+    local major
+    major=$(node -p 'process.versions.node.split(".")[0]')
+    if [ "$major" -lt 18 ]; then
+        echo "Node.js $(node --version) at $(command -v node) is older than 18, which the browser tests need;" >&2
+        echo "put Debian 12's nodejs (18) or a newer one first on PATH." >&2
+        return 1
+    fi
+    command -v npm >/dev/null 2>&1 || install_missing_packages npm
+}
