@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -136,7 +137,15 @@ HttpAnswer HookRunner::callHeld(const Hook &hook, const Fields &fields)
     std::unique_ptr<HostExchange> exchange(new HostExchange);
     hostExchangeInit(exchange.get(), request.data(), static_cast<int>(request.size()));
     takeCommitReport();
+    {
+        std::lock_guard<std::mutex> guard(runningLock_);
+        running_.push_back(hook.name);
+    }
     hostCallHook(hook.handler, exchange.get());
+    {
+        std::lock_guard<std::mutex> guard(runningLock_);
+        running_.erase(std::find(running_.begin(), running_.end(), hook.name));
+    }
     // What the module printed for this request joins the request's own lines (host_output.h).
     fflush(stdout);
     CommitReport commits = takeCommitReport();
@@ -151,6 +160,12 @@ std::string HookRunner::settingsText()
 {
     std::shared_lock<std::shared_mutex> guard(storeUse_);
     return currentSettingsText();
+}
+
+std::vector<std::string> HookRunner::runningHooks()
+{
+    std::lock_guard<std::mutex> guard(runningLock_);
+    return running_;
 }
 
 std::vector<std::string> takeTrace()

@@ -18,14 +18,6 @@ namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using boost::system::error_code;
 
-// A request's head must be in within this from the moment the host waits for it (the
-// connection opened or the previous answer went out), however it trickles in; a connection
-// that sent nothing by then is closed as idle.
-constexpr auto HEAD_DEADLINE = std::chrono::seconds(10);
-// The body must follow its head within this.
-constexpr auto BODY_DEADLINE = std::chrono::seconds(5);
-// A client that does not read its answer.
-constexpr auto WRITE_DEADLINE = std::chrono::seconds(10);
 // After the last answer the host stops sending and reads what the client still sends, so that
 // closing with unread bytes does not reset the connection and lose the answer on the way.
 constexpr auto LINGER = std::chrono::seconds(2);
@@ -50,6 +42,36 @@ http::response<http::string_body> responseOf(const HttpAnswer &answer, bool head
     return response;
 }
 
+// "10 s", "500 ms".
+std::string durationText(std::chrono::milliseconds duration)
+{
+    const long long ms = duration.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// Every Connection line counts, not the first alone: a close in any ends the connection after
+// this answer (RFC 9112, 9.6); an HTTP/1.0 client keeps it only when it asks to.
+bool keepsAlive(const RequestHead &head)
+{
+    bool close = false;
+    bool keep = false;
+    const auto lines = head.equal_range(http::field::connection);
+    for (auto line = lines.first; line != lines.second; ++line)
+        for (const auto &token : http::token_list(line->value())) {
+            close = close || boost::beast::iequals(token, "close");
+            keep = keep || boost::beast::iequals(token, "keep-alive");
+        }
+    return !close && (head.version() >= 11 || keep);
+}
+
+// An IPv4 client of a dual-stack socket arrives as ::ffff:a.b.c.d: it is a.b.c.d.
+asio::ip::address plainAddress(const asio::ip::address &address)
+{
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    return address;
+}
+
 // The request line's method and path as far as a head still coming holds them, for the log
 // line: a head refused before it was parsed has no other.
 void requestLineParts(const std::string &in, const RequestRead &read, std::string *method,
@@ -62,14 +84,14 @@ void requestLineParts(const std::string &in, const RequestRead &read, std::strin
 
 } // namespace
 
-HttpConnection::HttpConnection(asio::ip::tcp::socket socket, ConnectionContext &context)
-    : socket_(std::move(socket)), deadline_(socket_.get_executor()), context_(context)
+HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const asio::ip::address &peer,
+                               ConnectionContext &context)
+    : socket_(std::move(socket)), deadline_(socket_.get_executor()), context_(context),
+      remote_(plainAddress(peer).to_string())
 {
     error_code ec;
-    const asio::ip::tcp::endpoint local = socket_.local_endpoint(ec);
-    site_ = siteNamesOf(context_.host, local.address().to_string(), local.address().is_loopback(),
-                        context_.port);
-    remote_ = socket_.remote_endpoint(ec).address().to_string();
+    const asio::ip::address local = plainAddress(socket_.local_endpoint(ec).address());
+    site_ = siteNamesOf(context_.host, local.to_string(), local.is_loopback(), context_.port);
 }
 
 HttpConnection::~HttpConnection()
@@ -91,7 +113,7 @@ void HttpConnection::start()
 
 void HttpConnection::stop()
 {
-    if (phase_ != Phase::ANSWERING)
+    if (phase_ != Phase::HOOK && phase_ != Phase::WRITING)
         closeNow();
 }
 
@@ -101,7 +123,7 @@ void HttpConnection::awaitHead()
     startRequest(&read_);
     method_.clear();
     path_.clear();
-    arm(HEAD_DEADLINE);
+    arm(context_.deadlines.head);
     continueHead();
 }
 
@@ -143,7 +165,7 @@ void HttpConnection::startBody()
     const bool continueAsked = request.version() >= 11 && expect != request.end() &&
                                boost::beast::iequals(expect->value(), "100-continue");
     phase_ = Phase::BODY;
-    arm(BODY_DEADLINE);
+    arm(context_.deadlines.body);
     if (read_.parser->is_done() || !in_.empty() || !continueAsked) {
         continueBody();
         return;
@@ -179,10 +201,10 @@ void HttpConnection::continueBody()
 void HttpConnection::answer()
 {
     disarm();
-    phase_ = Phase::ANSWERING;
+    phase_ = Phase::WRITING;
     Request request = read_.parser->release();
     read_.parser.reset();
-    keepAlive_ = request.keep_alive();
+    keepAlive_ = keepsAlive(request.base());
     http10_ = request.version() == 10;
     headOnly_ = request.method() == http::verb::head;
     context_.routes.takeFields(request.body(), &routed_);
@@ -206,6 +228,7 @@ void HttpConnection::answerRouted()
     }
     // A hook thread answers what waits for the store; the answer comes back here to be written.
     // The work guard keeps the connections' thread running meanwhile, even while the host stops.
+    phase_ = Phase::HOOK;
     asio::post(context_.hooks,
                [self = shared_from_this(), guard = asio::make_work_guard(context_.io)]() mutable {
                    HttpAnswer answer = self->context_.routes.answer(self->routed_);
@@ -220,10 +243,10 @@ void HttpConnection::answerRouted()
 
 void HttpConnection::send(const HttpAnswer &answer)
 {
-    phase_ = Phase::ANSWERING;
+    phase_ = Phase::WRITING;
     const bool close = !keepAlive_ || context_.stopping;
     out_.emplace(responseOf(answer, headOnly_, !close, http10_));
-    arm(WRITE_DEADLINE);
+    arm(context_.deadlines.write);
     http::async_write(socket_, *out_, [self = shared_from_this(), close](error_code ec, size_t) {
         if (self->timedOut_ || ec)
             self->closeNow();
@@ -296,7 +319,7 @@ void HttpConnection::readMore(Step next)
                             });
 }
 
-void HttpConnection::arm(std::chrono::seconds timeout)
+void HttpConnection::arm(std::chrono::milliseconds timeout)
 {
     const unsigned generation = ++generation_;
     timedOut_ = false;
@@ -333,7 +356,7 @@ void HttpConnection::onTimeout()
     if (phase == Phase::HEAD && !in_.empty()) {
         requestLineParts(in_, read_, &method_, &path_);
         refuse(errorAnswer(408, "the request head did not arrive in full within " +
-                                    std::to_string(HEAD_DEADLINE.count()) + " s"));
+                                    durationText(context_.deadlines.head)));
     } else if (phase == Phase::BODY) {
         refuse(errorAnswer(408));
     } else {

@@ -25,7 +25,9 @@ namespace devhost
 class HttpConnection : public std::enable_shared_from_this<HttpConnection>
 {
   public:
-    HttpConnection(boost::asio::ip::tcp::socket socket, ConnectionContext &context);
+    // peer: the client's address as the accept gave it, which a reset cannot take away.
+    HttpConnection(boost::asio::ip::tcp::socket socket, const boost::asio::ip::address &peer,
+                   ConnectionContext &context);
     ~HttpConnection();
     HttpConnection(const HttpConnection &) = delete;
     HttpConnection &operator=(const HttpConnection &) = delete;
@@ -34,13 +36,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     // The host stops: closes now unless a request is being answered, which then closes after.
     void stop();
     void closeNow();
-    // Open and not being answered: a connection the listener may close when it is full.
-    bool idle() const { return phase_ != Phase::ANSWERING && phase_ != Phase::CLOSED; }
+    // Open and not running a hook: a connection the listener may close when it is full, reading
+    // or writing.
+    bool evictable() const { return phase_ != Phase::HOOK && phase_ != Phase::CLOSED; }
     // Bytes came or an answer went.
     std::chrono::steady_clock::time_point lastActive() const { return lastActive_; }
 
   private:
-    enum class Phase { HEAD, BODY, ANSWERING, CLOSING, CLOSED };
+    enum class Phase { HEAD, BODY, HOOK, WRITING, CLOSING, CLOSED };
     using Step = void (HttpConnection::*)();
 
     void awaitHead();
@@ -55,7 +58,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     void discard();
 
     void readMore(Step next);
-    void arm(std::chrono::seconds timeout);
+    void arm(std::chrono::milliseconds timeout);
     void disarm();
     void onDeadline();
     void onTimeout();
@@ -64,7 +67,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     boost::asio::steady_timer deadline_;
     ConnectionContext &context_;
     SiteNames site_;
-    std::string remote_;
+    std::string remote_; // the client's address, for the log
 
     Phase phase_ = Phase::HEAD;
     bool counted_ = false; // in the context's count of open connections

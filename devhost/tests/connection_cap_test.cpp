@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,12 +49,14 @@ class ConnectionCapTest : public ::testing::Test
         ASSERT_GE(limit.rlim_max, static_cast<rlim_t>(KEPT_ALIVE + 64));
         limit.rlim_cur = limit.rlim_max;
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-        const std::string nofile =
-            "--nofile=" + std::to_string(DESCRIPTOR_LIMIT) + ":" + std::to_string(DESCRIPTOR_LIMIT);
+        const std::string nofile = "--nofile=" + std::to_string(descriptorLimit()) + ":" +
+                                   std::to_string(descriptorLimit());
         ASSERT_TRUE(host.start({"--store", dir.file("store.json")}, dir, "127.0.0.1:0",
                                std::chrono::seconds(10), {"/usr/bin/prlimit", nofile}))
             << host.err();
     }
+
+    virtual int descriptorLimit() const { return DESCRIPTOR_LIMIT; }
 
     void TearDown() override
     {
@@ -106,6 +109,50 @@ TEST_F(ConnectionCapTest, ALegitimateRequestIsAnsweredBeside1100KeptAliveClients
         2000ms);
     ASSERT_EQ(closed.size(), closedExpected);
     EXPECT_EQ(closed.back(), static_cast<int>(closedExpected) - 1) << "not the oldest closed";
+}
+
+// Clients that never read their answers each hold a connection whose write waits. At the cap the
+// connection whose last progress is oldest goes, a writing one too, unless it runs a hook: under
+// a descriptor limit of 200 (a cap of 136) a setter beside 250 such clients is answered at once.
+class StalledReaderCapTest : public ConnectionCapTest
+{
+  protected:
+    int descriptorLimit() const override { return 200; }
+};
+
+TEST_F(StalledReaderCapTest, ASetterIsAnsweredBesideClientsThatReadNothing)
+{
+    constexpr int STALLED = 250;
+    std::string requests;
+    // Far more answer than a small window and the host's send buffer hold.
+    for (int i = 0; i < 256; ++i)
+        requests += e2e::rawRequest("GET", "/api/getVlan8021Q_Config");
+    std::vector<std::unique_ptr<e2e::RawClient>> stalled;
+    for (int i = 0; i < STALLED; ++i) {
+        stalled.push_back(
+            std::make_unique<e2e::RawClient>(host.port(), e2e::RawClient::Window::SMALL));
+        ASSERT_TRUE(stalled.back()->connected()) << i;
+        ASSERT_TRUE(stalled.back()->send(requests)) << i;
+    }
+    // Each has had the time to be taken and to fill its window.
+    std::this_thread::sleep_for(1000ms);
+    const auto start = Clock::now();
+    e2e::RawClient legitimate(host.port());
+    ASSERT_TRUE(legitimate.send(e2e::rawRequest("POST", "/api/setVlanConfig?vlanEnabled=1")));
+    std::string received;
+    EXPECT_TRUE(e2e::waitFor(
+        [&] {
+            legitimate.readToClose(e2e::RawClock::now() + 5ms, &received);
+            return !e2e::splitResponses(received).empty();
+        },
+        1000ms))
+        << "not answered within 1 s";
+    const std::vector<e2e::RawResponse> answers = e2e::splitResponses(received);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].status, 200) << answers[0].body;
+    RecordProperty(
+        "setter_beside_stalled_readers_ms",
+        static_cast<int>(std::chrono::duration<double>(Clock::now() - start).count() * 1000));
 }
 
 } // namespace
