@@ -129,7 +129,7 @@ void HttpConnection::awaitHead()
 
 void HttpConnection::continueHead()
 {
-    ReadRefusal refusal;
+    HttpAnswer refusal;
     switch (readHead(&in_, &read_, &refusal)) {
     case ReadState::MORE:
         readMore(&HttpConnection::continueHead);
@@ -140,7 +140,7 @@ void HttpConnection::continueHead()
         // A request line too long for the log is left out of it, all but its method.
         if (refusal.status != 414)
             path_ = path;
-        refuse(errorAnswer(refusal.status, refusal.message));
+        refuse(refusal);
         return;
     }
     case ReadState::DONE:
@@ -153,9 +153,9 @@ void HttpConnection::startBody()
 {
     const Request &request = read_.parser->get();
     method_ = std::string(request.method_string());
-    path_ = pathOf(std::string(request.target()));
     const unsigned long long length = read_.parser->content_length().value_or(0);
     routed_ = context_.routes.route(request.base(), length, site_);
+    path_ = routed_.path;
     if (routed_.refused) {
         refuse(routed_.refusal);
         return;
@@ -184,13 +184,13 @@ void HttpConnection::startBody()
 
 void HttpConnection::continueBody()
 {
-    ReadRefusal refusal;
+    HttpAnswer refusal;
     switch (readBody(&in_, &read_, &refusal)) {
     case ReadState::MORE:
         readMore(&HttpConnection::continueBody);
         return;
     case ReadState::REFUSED:
-        refuse(errorAnswer(refusal.status, refusal.message));
+        refuse(refusal);
         return;
     case ReadState::DONE:
         answer();

@@ -106,9 +106,8 @@ bool methodAllowed(bool setter, http::verb method, HttpAnswer *answer)
     return false;
 }
 
-RoutedRequest refused(HttpAnswer answer)
+RoutedRequest refused(RoutedRequest request, HttpAnswer answer)
 {
-    RoutedRequest request;
     request.refused = true;
     request.refusal = std::move(answer);
     return request;
@@ -136,16 +135,17 @@ void HttpRoutes::addStatic(const std::string &path, const std::string &content)
 RoutedRequest HttpRoutes::route(const RequestHead &head, unsigned long long bodyLength,
                                 const SiteNames &site) const
 {
+    const std::string target(head.target());
+    RoutedRequest request;
+    request.path = pathOf(target);
+    const std::string &path = request.path;
     // Without a Host an HTTP/1.1 request names no site to check.
     if (head.version() >= 11 && head.find(http::field::host) == head.end())
-        return refused(errorAnswer(400, "Host missing: an HTTP/1.1 request must name it"));
+        return refused(request, errorAnswer(400, "Host missing: an HTTP/1.1 request must name it"));
     std::string problem;
     if (!fromOwnSite(valuesOf(head, http::field::host), valuesOf(head, http::field::origin), site,
                      &problem))
-        return refused(errorAnswer(403, problem));
-    const std::string target(head.target());
-    const std::string path = pathOf(target);
-    RoutedRequest request;
+        return refused(request, errorAnswer(403, problem));
     request.get = isGet(head.method());
     if (path.compare(0, HOOK_PREFIX.size(), HOOK_PREFIX) == 0) {
         request.target = RoutedRequest::Target::HOOK;
@@ -169,9 +169,9 @@ RoutedRequest HttpRoutes::route(const RequestHead &head, unsigned long long body
                      request.target == RoutedRequest::Target::HOOK_LIST;
     HttpAnswer answer;
     if (api && !methodAllowed(request.hook.setter, head.method(), &answer))
-        return refused(answer);
+        return refused(request, answer);
     if (bodyLength > MAX_BODY_SIZE)
-        return refused(errorAnswer(413));
+        return refused(request, errorAnswer(413));
     return request;
 }
 
@@ -179,11 +179,9 @@ void HttpRoutes::takeFields(const std::string &body, RoutedRequest *request) con
 {
     if (request->target != RoutedRequest::Target::HOOK)
         return;
-    FieldsProblem problem;
-    if (!collectFields(request->query, request->contentType, body, &request->fields, &problem)) {
+    if (!collectFields(request->query, request->contentType, body, &request->fields,
+                       &request->refusal))
         request->refused = true;
-        request->refusal = errorAnswer(problem.status, problem.message);
-    }
 }
 
 bool HttpRoutes::answerWithoutWaiting(const RoutedRequest &request, HttpAnswer *answer)

@@ -31,6 +31,7 @@ struct StaticFile {
 struct RoutedRequest {
     enum class Target { FILE, HOOK_LIST, STORE, HOOK, NOT_FOUND };
     Target target = Target::NOT_FOUND;
+    std::string path; // percent-decoded, without the query: routed, and in the log line
     bool get = false; // GET or HEAD
     Hook hook;        // of a HOOK
     const StaticFile *file = nullptr;

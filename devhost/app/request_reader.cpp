@@ -25,9 +25,9 @@ constexpr size_t MAX_HEAD = MAX_REQUEST_LINE + 2 + MAX_HEADERS_SIZE + 2;
 // Every number of this many decimal digits fits the length; some of one digit more do not.
 constexpr size_t MAX_LENGTH_DIGITS = std::numeric_limits<unsigned long long>::digits10;
 
-ReadState refuse(ReadRefusal *refusal, int status, const std::string &message)
+ReadState refuse(HttpAnswer *refusal, int status, const std::string &message)
 {
-    *refusal = {status, message};
+    *refusal = errorAnswer(status, message);
     return ReadState::REFUSED;
 }
 
@@ -52,7 +52,7 @@ std::string trimmed(string_view text)
 
 // The parts of the head's first held bytes that its limits count: the request line, and the header
 // lines together once it has ended.
-ReadState checkHeldHead(const std::string &in, size_t held, RequestRead *read, ReadRefusal *refusal)
+ReadState checkHeldHead(const std::string &in, size_t held, RequestRead *read, HttpAnswer *refusal)
 {
     if (read->requestLineEnd == std::string::npos) {
         read->requestLineEnd = in.find("\r\n", read->searched);
@@ -71,7 +71,7 @@ ReadState checkHeldHead(const std::string &in, size_t held, RequestRead *read, R
 
 // The header lines of a head the parser read whole. It keeps a field without the blanks around
 // its value: its line is at least this.
-ReadState checkHeaderLines(const RequestHead &head, ReadRefusal *refusal)
+ReadState checkHeaderLines(const RequestHead &head, HttpAnswer *refusal)
 {
     for (const auto &field : head)
         if (field.name_string().size() + 1 + field.value().size() > MAX_HEADER_LINE)
@@ -81,7 +81,7 @@ ReadState checkHeaderLines(const RequestHead &head, ReadRefusal *refusal)
 }
 
 // One Content-Length of decimal digits, or none.
-ReadState checkContentLength(const RequestHead &head, ReadRefusal *refusal)
+ReadState checkContentLength(const RequestHead &head, HttpAnswer *refusal)
 {
     const auto range = head.equal_range(http::field::content_length);
     if (range.first == range.second)
@@ -97,7 +97,7 @@ ReadState checkContentLength(const RequestHead &head, ReadRefusal *refusal)
 
 // Only chunked alone is taken: 400 when chunked is not the last coding or the request is
 // HTTP/1.0, 501 for any other coding.
-ReadState checkTransferEncoding(const RequestHead &head, ReadRefusal *refusal)
+ReadState checkTransferEncoding(const RequestHead &head, HttpAnswer *refusal)
 {
     std::vector<std::string> codings;
     bool given = false;
@@ -164,7 +164,7 @@ size_t hexDigitsAt(const std::string &in, size_t start, size_t end)
     return at - start;
 }
 
-ReadState checkChunkLine(size_t digits, size_t length, ReadRefusal *refusal)
+ReadState checkChunkLine(size_t digits, size_t length, HttpAnswer *refusal)
 {
     // The digits first: a run of them passes their limit before the line's.
     if (digits > MAX_CHUNK_SIZE_DIGITS)
@@ -175,7 +175,7 @@ ReadState checkChunkLine(size_t digits, size_t length, ReadRefusal *refusal)
     return ReadState::MORE;
 }
 
-ReadState checkTrailer(size_t size, ReadRefusal *refusal)
+ReadState checkTrailer(size_t size, HttpAnswer *refusal)
 {
     if (size <= MAX_TRAILER_SIZE)
         return ReadState::MORE;
@@ -188,7 +188,7 @@ ReadState checkTrailer(size_t size, ReadRefusal *refusal)
 // extension value is not closed on the line: it looks for the closing quote past the line end,
 // which no later byte can make right, and counts the chunk's size against the body's limit
 // again on every read of the line.
-ReadState checkHeldBody(const std::string &in, RequestRead *read, ReadRefusal *refusal)
+ReadState checkHeldBody(const std::string &in, RequestRead *read, HttpAnswer *refusal)
 {
     const size_t start = read->chunkSeen && in.compare(0, 2, "\r\n") == 0 ? 2 : 0;
     const size_t end = in.find("\r\n", start);
@@ -246,7 +246,8 @@ void startRequest(RequestRead *read)
     read->lastChunkHeld = false;
     read->base = nullptr;
     read->trailerStart = 0;
-    read->refusal = ReadRefusal();
+    read->refusal = HttpAnswer();
+    read->refusal.status = 0;
     read->onChunkHeader = [read](std::uint64_t size, string_view extensions, error_code &ec) {
         checkChunkHeader(read, size, extensions, ec);
     };
@@ -259,7 +260,7 @@ void startRequest(RequestRead *read)
     read->parser->on_chunk_header(read->onChunkHeader);
 }
 
-ReadState readHead(std::string *in, RequestRead *read, ReadRefusal *refusal)
+ReadState readHead(std::string *in, RequestRead *read, HttpAnswer *refusal)
 {
     // The parser is given the head once it is in whole: given a part, it would read the lines
     // that came, and refuse some bad heads at once that, cut otherwise, it would wait for.
@@ -289,7 +290,7 @@ ReadState readHead(std::string *in, RequestRead *read, ReadRefusal *refusal)
     return ReadState::DONE;
 }
 
-ReadState readBody(std::string *in, RequestRead *read, ReadRefusal *refusal)
+ReadState readBody(std::string *in, RequestRead *read, HttpAnswer *refusal)
 {
     RequestParser &parser = *read->parser;
     if (parser.content_length() && *parser.content_length() > MAX_BODY_SIZE)

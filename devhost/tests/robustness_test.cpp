@@ -190,10 +190,10 @@ BadInput refusedFields(const char *name, const std::string &path, const std::str
     size_t question = path.find('?');
     const std::string query = question == std::string::npos ? "" : path.substr(question + 1);
     devhost::Fields fields;
-    devhost::FieldsProblem problem = {0, ""};
+    devhost::HttpAnswer problem;
     EXPECT_FALSE(devhost::collectFields(query, contentType, body, &fields, &problem)) << name;
     return {name, contentType.empty() ? get("POST " + path) : post(path, contentType, body),
-            problem.status, problem.message};
+            problem.status, problem.error};
 }
 
 // A request with any method, a body and its type.
