@@ -23,8 +23,8 @@ using boost::system::error_code;
 constexpr auto LINGER = std::chrono::seconds(2);
 
 // A HEAD's answer carries the length of the body a GET would get, and no body.
-http::response<http::string_body> responseOf(const HttpAnswer &answer, bool headOnly,
-                                             bool keepAlive, bool http10)
+http::response<http::string_body> responseOf(const HttpAnswer &answer, const RoutedRequest &request,
+                                             bool keepAlive)
 {
     http::response<http::string_body> response(http::int_to_status(answer.status), 11);
     if (response.result() == http::status::unknown)
@@ -35,9 +35,9 @@ http::response<http::string_body> responseOf(const HttpAnswer &answer, bool head
         response.set(http::field::allow, answer.allow);
     if (!keepAlive)
         response.set(http::field::connection, "close");
-    else if (http10)
+    else if (request.http10)
         response.set(http::field::connection, "keep-alive");
-    if (!headOnly)
+    if (!request.headOnly)
         response.body() = answer.body;
     return response;
 }
@@ -49,21 +49,6 @@ std::string durationText(std::chrono::milliseconds duration)
     return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
-// Every Connection line counts, not the first alone: a close in any ends the connection after
-// this answer (RFC 9112, 9.6); an HTTP/1.0 client keeps it only when it asks to.
-bool keepsAlive(const RequestHead &head)
-{
-    bool close = false;
-    bool keep = false;
-    const auto lines = head.equal_range(http::field::connection);
-    for (auto line = lines.first; line != lines.second; ++line)
-        for (const auto &token : http::token_list(line->value())) {
-            close = close || boost::beast::iequals(token, "close");
-            keep = keep || boost::beast::iequals(token, "keep-alive");
-        }
-    return !close && (head.version() >= 11 || keep);
-}
-
 // An IPv4 client of a dual-stack socket arrives as ::ffff:a.b.c.d: it is a.b.c.d.
 asio::ip::address plainAddress(const asio::ip::address &address)
 {
@@ -72,14 +57,14 @@ asio::ip::address plainAddress(const asio::ip::address &address)
     return address;
 }
 
-// The request line's method and path as far as a head still coming holds them, for the log
-// line: a head refused before it was parsed has no other.
-void requestLineParts(const std::string &in, const RequestRead &read, std::string *method,
-                      std::string *path)
+// A head refused before it was routed, by what its request line shows so far (a request line
+// too long for the log is left out of it, all but its method).
+RoutedRequest refusedHead(const std::string &in, const RequestRead &read, HttpAnswer refusal)
 {
+    std::string method;
     std::string target;
-    requestLineOf(in, read, method, &target);
-    *path = pathOf(target);
+    requestLineOf(in, read, &method, &target);
+    return refusedUnread(method, refusal.status == 414 ? "" : pathOf(target), std::move(refusal));
 }
 
 } // namespace
@@ -121,30 +106,26 @@ void HttpConnection::awaitHead()
 {
     phase_ = Phase::HEAD;
     startRequest(&read_);
-    method_.clear();
-    path_.clear();
     arm(context_.deadlines.head);
-    continueHead();
+    read();
 }
 
-void HttpConnection::continueHead()
+// Takes what came: the head, then the body; reads more while neither is in.
+void HttpConnection::read()
 {
     HttpAnswer refusal;
-    switch (readHead(&in_, &read_, &refusal)) {
+    const bool head = phase_ == Phase::HEAD;
+    switch (head ? readHead(&in_, &read_, &refusal) : readBody(&in_, &read_, &refusal)) {
     case ReadState::MORE:
-        readMore(&HttpConnection::continueHead);
+        readMore();
         return;
-    case ReadState::REFUSED: {
-        std::string path;
-        requestLineParts(in_, read_, &method_, &path);
-        // A request line too long for the log is left out of it, all but its method.
-        if (refusal.status != 414)
-            path_ = path;
+    case ReadState::REFUSED:
+        if (head)
+            routed_ = refusedHead(in_, read_, refusal);
         refuse(refusal);
         return;
-    }
     case ReadState::DONE:
-        startBody();
+        head ? startBody() : answer();
         return;
     }
 }
@@ -152,12 +133,10 @@ void HttpConnection::continueHead()
 void HttpConnection::startBody()
 {
     const Request &request = read_.parser->get();
-    method_ = std::string(request.method_string());
-    const unsigned long long length = read_.parser->content_length().value_or(0);
-    routed_ = context_.routes.route(request.base(), length, site_);
-    path_ = routed_.path;
-    if (routed_.refused) {
-        refuse(routed_.refusal);
+    routed_ =
+        context_.routes.route(request.base(), read_.parser->content_length().value_or(0), site_);
+    if (routed_.refusal) {
+        refuse(*routed_.refusal);
         return;
     }
     // An HTTP/1.0 client knows no interim answer: it is sent none and waits or sends anyway.
@@ -167,62 +146,36 @@ void HttpConnection::startBody()
     phase_ = Phase::BODY;
     arm(context_.deadlines.body);
     if (read_.parser->is_done() || !in_.empty() || !continueAsked) {
-        continueBody();
+        read();
         return;
     }
     // The client waits for this before it sends its body.
     interim_.emplace(http::status::continue_, 11);
     http::async_write(socket_, *interim_, [self = shared_from_this()](error_code ec, size_t) {
-        if (self->timedOut_)
-            self->onTimeout();
-        else if (ec)
+        if (self->phase_ != Phase::BODY)
+            return;
+        if (ec)
             self->closeNow();
         else
-            self->continueBody();
+            self->read();
     });
-}
-
-void HttpConnection::continueBody()
-{
-    HttpAnswer refusal;
-    switch (readBody(&in_, &read_, &refusal)) {
-    case ReadState::MORE:
-        readMore(&HttpConnection::continueBody);
-        return;
-    case ReadState::REFUSED:
-        refuse(refusal);
-        return;
-    case ReadState::DONE:
-        answer();
-        return;
-    }
 }
 
 void HttpConnection::answer()
 {
-    disarm();
-    phase_ = Phase::WRITING;
-    Request request = read_.parser->release();
+    deadline_.expires_at(asio::steady_timer::time_point::max());
+    context_.routes.takeFields(read_.parser->get().body(), &routed_);
     read_.parser.reset();
-    keepAlive_ = keepsAlive(request.base());
-    http10_ = request.version() == 10;
-    headOnly_ = request.method() == http::verb::head;
-    context_.routes.takeFields(request.body(), &routed_);
-    if (routed_.refused) {
-        logRequest(remote_, method_, path_, routed_.refusal, {});
-        send(routed_.refusal);
+    if (routed_.refusal) {
+        logRequest(remote_, routed_.method, routed_.path, *routed_.refusal, {});
+        send(*routed_.refusal);
         return;
     }
-    answerRouted();
-}
-
-void HttpConnection::answerRouted()
-{
     // A getter takes microseconds: handing it to another thread and back would cost more than
     // it does, so it runs here unless a setter holds the store.
     HttpAnswer answer;
     if (context_.routes.answerWithoutWaiting(routed_, &answer)) {
-        logRequest(remote_, method_, path_, answer, takeTrace());
+        logRequest(remote_, routed_.method, routed_.path, answer, takeTrace());
         send(answer);
         return;
     }
@@ -231,8 +184,9 @@ void HttpConnection::answerRouted()
     phase_ = Phase::HOOK;
     asio::post(context_.hooks,
                [self = shared_from_this(), guard = asio::make_work_guard(context_.io)]() mutable {
-                   HttpAnswer answer = self->context_.routes.answer(self->routed_);
-                   logRequest(self->remote_, self->method_, self->path_, answer, takeTrace());
+                   const RoutedRequest &routed = self->routed_;
+                   HttpAnswer answer = self->context_.routes.answer(routed);
+                   logRequest(self->remote_, routed.method, routed.path, answer, takeTrace());
                    HttpConnection *connection = self.get();
                    // Handed over whole, so that the connection ends on its own thread.
                    asio::post(connection->socket_.get_executor(),
@@ -244,11 +198,13 @@ void HttpConnection::answerRouted()
 void HttpConnection::send(const HttpAnswer &answer)
 {
     phase_ = Phase::WRITING;
-    const bool close = !keepAlive_ || context_.stopping;
-    out_.emplace(responseOf(answer, headOnly_, !close, http10_));
+    const bool close = !routed_.keepAlive || context_.stopping;
+    out_.emplace(responseOf(answer, routed_, !close));
     arm(context_.deadlines.write);
     http::async_write(socket_, *out_, [self = shared_from_this(), close](error_code ec, size_t) {
-        if (self->timedOut_ || ec)
+        if (self->phase_ != Phase::WRITING)
+            return;
+        if (ec)
             self->closeNow();
         else if (close)
             self->closeGracefully();
@@ -263,12 +219,9 @@ void HttpConnection::send(const HttpAnswer &answer)
 // request, so the connection closes after it.
 void HttpConnection::refuse(const HttpAnswer &answer)
 {
-    logRequest(remote_, method_.empty() ? "-" : method_, path_, answer, {});
+    logRequest(remote_, routed_.method, routed_.path, answer, {});
     read_.parser.reset();
-    keepAlive_ = false;
-    http10_ = false;
-    // What a HEAD is refused with is a head too.
-    headOnly_ = method_ == "HEAD";
+    routed_.keepAlive = false;
     send(answer);
 }
 
@@ -278,13 +231,8 @@ void HttpConnection::closeGracefully()
     error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
     arm(LINGER);
-    discard();
-}
-
-void HttpConnection::discard()
-{
     in_.clear();
-    readMore(&HttpConnection::discard);
+    readMore();
 }
 
 void HttpConnection::closeNow()
@@ -296,67 +244,53 @@ void HttpConnection::closeNow()
         counted_ = false;
         --context_.open;
     }
-    disarm();
+    deadline_.cancel();
     error_code ec;
     socket_.close(ec);
 }
 
-void HttpConnection::readMore(Step next)
+void HttpConnection::readMore()
 {
     socket_.async_read_some(asio::buffer(chunk_),
-                            [self = shared_from_this(), next](error_code ec, size_t got) {
-                                if (self->timedOut_) {
-                                    self->onTimeout();
+                            [self = shared_from_this(), phase = phase_](error_code ec, size_t got) {
+                                if (self->phase_ != phase)
                                     return;
-                                }
-                                if (ec || self->phase_ == Phase::CLOSED) {
+                                if (ec) {
                                     self->closeNow();
                                     return;
                                 }
                                 self->lastActive_ = std::chrono::steady_clock::now();
+                                if (phase == Phase::CLOSING) {
+                                    self->readMore(); // what comes after the last answer is dropped
+                                    return;
+                                }
                                 self->in_.append(self->chunk_.data(), got);
-                                ((*self).*next)();
+                                self->read();
                             });
 }
 
+// The one deadline of the phase: a later arm, an answer or a close overtakes it.
 void HttpConnection::arm(std::chrono::milliseconds timeout)
 {
-    const unsigned generation = ++generation_;
-    timedOut_ = false;
     deadline_.expires_after(timeout);
-    deadline_.async_wait(
-        [weak = std::weak_ptr<HttpConnection>(shared_from_this()), generation](error_code ec) {
-            auto self = weak.lock();
-            if (!ec && self && self->generation_ == generation)
-                self->onDeadline();
-        });
+    deadline_.async_wait([weak = weak_from_this()](error_code ec) {
+        auto self = weak.lock();
+        if (!ec && self && self->deadline_.expiry() <= asio::steady_timer::clock_type::now())
+            self->onDeadline();
+    });
 }
 
-void HttpConnection::disarm()
-{
-    ++generation_;
-    timedOut_ = false;
-    deadline_.cancel();
-}
-
+// The pending read or write ends, its handler stale: what to do is decided here.
 void HttpConnection::onDeadline()
 {
-    timedOut_ = true;
-    // The pending read or write ends at once, and its handler sees timedOut_.
+    const Phase phase = phase_;
     error_code ec;
     socket_.cancel(ec);
-}
-
-void HttpConnection::onTimeout()
-{
-    const Phase phase = phase_;
-    if (phase == Phase::CLOSED)
-        return;
-    timedOut_ = false;
     if (phase == Phase::HEAD && !in_.empty()) {
-        requestLineParts(in_, read_, &method_, &path_);
-        refuse(errorAnswer(408, "the request head did not arrive in full within " +
-                                    durationText(context_.deadlines.head)));
+        const HttpAnswer late = errorAnswer(408, "the request head did not arrive in full within " +
+                                                     durationText(context_.deadlines.head));
+        routed_ = refusedHead(in_, read_, late);
+        refuse(late);
     } else if (phase == Phase::BODY) {
         refuse(errorAnswer(408));
     } else {

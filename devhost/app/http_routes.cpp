@@ -108,9 +108,23 @@ bool methodAllowed(bool setter, http::verb method, HttpAnswer *answer)
 
 RoutedRequest refused(RoutedRequest request, HttpAnswer answer)
 {
-    request.refused = true;
     request.refusal = std::move(answer);
     return request;
+}
+
+// Every Connection line counts, not the first alone: a close in any ends the connection after
+// this answer (RFC 9112, 9.6); an HTTP/1.0 client keeps it only when it asks to.
+bool keepsAlive(const RequestHead &head)
+{
+    bool close = false;
+    bool keep = false;
+    const auto lines = head.equal_range(http::field::connection);
+    for (auto line = lines.first; line != lines.second; ++line)
+        for (const auto &token : http::token_list(line->value())) {
+            close = close || boost::beast::iequals(token, "close");
+            keep = keep || boost::beast::iequals(token, "keep-alive");
+        }
+    return !close && (head.version() >= 11 || keep);
 }
 
 } // namespace
@@ -137,7 +151,11 @@ RoutedRequest HttpRoutes::route(const RequestHead &head, unsigned long long body
 {
     const std::string target(head.target());
     RoutedRequest request;
+    request.method = std::string(head.method_string());
     request.path = pathOf(target);
+    request.headOnly = head.method() == http::verb::head;
+    request.keepAlive = keepsAlive(head);
+    request.http10 = head.version() == 10;
     const std::string &path = request.path;
     // Without a Host an HTTP/1.1 request names no site to check.
     if (head.version() >= 11 && head.find(http::field::host) == head.end())
@@ -179,9 +197,10 @@ void HttpRoutes::takeFields(const std::string &body, RoutedRequest *request) con
 {
     if (request->target != RoutedRequest::Target::HOOK)
         return;
-    if (!collectFields(request->query, request->contentType, body, &request->fields,
-                       &request->refusal))
-        request->refused = true;
+    // Read whole, the request leaves the connection as it asked.
+    HttpAnswer refusal;
+    if (!collectFields(request->query, request->contentType, body, &request->fields, &refusal))
+        request->refusal = refusal;
 }
 
 bool HttpRoutes::answerWithoutWaiting(const RoutedRequest &request, HttpAnswer *answer)
@@ -216,6 +235,15 @@ HttpAnswer HttpRoutes::answer(const RoutedRequest &request)
         break;
     }
     return errorAnswer(404);
+}
+
+RoutedRequest refusedUnread(const std::string &method, const std::string &path, HttpAnswer refusal)
+{
+    RoutedRequest request;
+    request.method = method.empty() ? "-" : method;
+    request.path = path;
+    request.headOnly = method == "HEAD";
+    return refused(request, std::move(refusal));
 }
 
 std::string pathOf(const std::string &target)
