@@ -144,16 +144,25 @@ std::string contentLengthProblem(const std::string &in, size_t stop, const Reque
            "\" is not a number";
 }
 
-std::string headProblem(const std::string &in, size_t stop, const RequestParser &parser,
-                        error_code ec)
+// The one place Beast's error codes become refusals; in and stop: the input the parser was given
+// and where it stopped in it.
+ReadState beastRefusal(error_code ec, const std::string &in, size_t stop,
+                       const RequestParser &parser, HttpAnswer *refusal)
 {
+    if (ec == http::error::header_limit || ec == http::error::need_more)
+        return refuse(refusal, 431, limitText("request head too large", MAX_HEAD, " bytes"));
+    if (ec == http::error::body_limit)
+        return refuse(refusal, 413, "");
     if (ec == http::error::bad_content_length)
-        return contentLengthProblem(in, stop, parser.get());
+        return refuse(refusal, 400, contentLengthProblem(in, stop, parser.get()));
     if (ec == http::error::bad_transfer_encoding)
-        return parser.get().count(http::field::content_length) > 0
-                   ? "Content-Length and Transfer-Encoding together"
-                   : "chunked is not the last transfer coding";
-    return "malformed request: " + ec.message();
+        return refuse(refusal, 400,
+                      parser.get().count(http::field::content_length) > 0
+                          ? "Content-Length and Transfer-Encoding together"
+                          : "chunked is not the last transfer coding");
+    return refuse(refusal, 400,
+                  (parser.is_header_done() ? "malformed chunked body: " : "malformed request: ") +
+                      ec.message());
 }
 
 size_t hexDigitsAt(const std::string &in, size_t start, size_t end)
@@ -183,11 +192,17 @@ ReadState checkTrailer(size_t size, HttpAnswer *refusal)
 }
 
 // What the parser holds of a chunked body while it waits: the line end after a chunk's data, a
-// chunk line still coming, or the last chunk's line and the trailer still coming. It holds a
-// chunk line whose line end came (the last chunk's, with its trailer's end) only when a quoted
-// extension value is not closed on the line: it looks for the closing quote past the line end,
-// which no later byte can make right, and counts the chunk's size against the body's limit
-// again on every read of the line.
+// chunk line still coming, or the last chunk's line and the trailer still coming.
+//
+// Beast 1.74 bounds a chunk line and a trailer only by the buffer's size: they are bounded here
+// on the bytes held, at the byte past the limit, and in checkChunkHeader on the line it read
+// (chunk_limits_test.cpp, request_reader_test.cpp "17 hex digits").
+//
+// Beast 1.74 looks for the closing quote of a quoted extension value past the line's end: it
+// holds such a chunk line whole once its line end came, which no later byte can make right, and
+// counts the chunk's size against the body's limit again on every read of it. A chunk line held
+// whole is refused here, at its line end, as the parser refuses it whole (request_reader_test.cpp,
+// "a quoted extension not closed on its line").
 ReadState checkHeldBody(const std::string &in, RequestRead *read, HttpAnswer *refusal)
 {
     const size_t start = read->chunkSeen && in.compare(0, 2, "\r\n") == 0 ? 2 : 0;
@@ -211,9 +226,7 @@ ReadState checkHeldBody(const std::string &in, RequestRead *read, HttpAnswer *re
     // holds four.
     if (!afterChunk || (read->lastChunkHeld && in.find("\r\n\r\n", end) == std::string::npos))
         return ReadState::MORE;
-    return refuse(refusal, 400,
-                  "malformed chunked body: " +
-                      http::make_error_code(http::error::bad_chunk_extension).message());
+    return beastRefusal(http::error::bad_chunk_extension, in, 0, *read->parser, refusal);
 }
 
 // A chunk line the parser read whole: its extensions follow its size's digits in the input.
@@ -262,8 +275,11 @@ void startRequest(RequestRead *read)
 
 ReadState readHead(std::string *in, RequestRead *read, HttpAnswer *refusal)
 {
-    // The parser is given the head once it is in whole: given a part, it would read the lines
-    // that came, and refuse some bad heads at once that, cut otherwise, it would wait for.
+    // Beast 1.74 frames some heads differently whole and cut (one with bare line feeds): given a
+    // part, it reads the lines that came and refuses some bad heads at once that, cut otherwise,
+    // it waits for. It is given the head once it is in whole, and until then the request line and
+    // the headers are bounded on the bytes held (request_reader_test.cpp, "line ends
+    // without their CR").
     const size_t headEnd = in->find("\r\n\r\n", read->headSearched);
     if (headEnd == std::string::npos) {
         read->headSearched = in->size() < 3 ? 0 : in->size() - 3;
@@ -275,10 +291,8 @@ ReadState readHead(std::string *in, RequestRead *read, HttpAnswer *refusal)
     RequestParser &parser = *read->parser;
     error_code ec;
     const size_t used = parser.put(boost::asio::buffer(*in), ec);
-    if (ec == http::error::header_limit || ec == http::error::need_more)
-        return refuse(refusal, 431, limitText("request head too large", MAX_HEAD, " bytes"));
     if (ec)
-        return refuse(refusal, 400, headProblem(*in, used, parser, ec));
+        return beastRefusal(ec, *in, used, parser, refusal);
     const RequestHead &head = parser.get().base();
     if (checkHeaderLines(head, refusal) == ReadState::REFUSED ||
         checkContentLength(head, refusal) == ReadState::REFUSED ||
@@ -297,8 +311,10 @@ ReadState readBody(std::string *in, RequestRead *read, HttpAnswer *refusal)
         return refuse(refusal, 413, "");
     if (parser.is_done())
         return ReadState::DONE;
-    // Waiting with the last chunk, the parser is given the trailer once it is in whole: it cannot
-    // take a part of it.
+    // Beast 1.74 asserts (n >= 5 in parse_chunk_header) when it is given less than the trailer's
+    // end after the last chunk's line: waiting with the last chunk, the parser is given the
+    // trailer once it is in whole (request_reader_test.cpp, "no chunk but the last" in pieces of
+    // one byte).
     if (read->lastChunkHeld && in->find("\r\n\r\n") == std::string::npos)
         return checkHeldBody(*in, read, refusal);
     error_code ec;
@@ -309,10 +325,8 @@ ReadState readBody(std::string *in, RequestRead *read, HttpAnswer *refusal)
         *refusal = read->refusal;
         return ReadState::REFUSED;
     }
-    if (ec == http::error::body_limit)
-        return refuse(refusal, 413, "");
     if (ec && ec != http::error::need_more)
-        return refuse(refusal, 400, "malformed chunked body: " + ec.message());
+        return beastRefusal(ec, *in, used, parser, refusal);
     if (parser.is_done()) {
         if (parser.chunked() &&
             checkTrailer(used - read->trailerStart, refusal) == ReadState::REFUSED)
