@@ -124,9 +124,9 @@ TEST_F(StalledReaderCapTest, ASetterIsAnsweredBesideClientsThatReadNothing)
 {
     constexpr int STALLED = 250;
     std::string requests;
-    // Far more answer than a small window and the host's send buffer hold.
-    for (int i = 0; i < 256; ++i)
-        requests += e2e::rawRequest("GET", "/api/getVlan8021Q_Config");
+    // Far more answer than a small window and the host's send buffer hold: the page, 64 times.
+    for (int i = 0; i < 64; ++i)
+        requests += e2e::rawRequest("GET", "/");
     std::vector<std::unique_ptr<e2e::RawClient>> stalled;
     for (int i = 0; i < STALLED; ++i) {
         stalled.push_back(
@@ -134,8 +134,12 @@ TEST_F(StalledReaderCapTest, ASetterIsAnsweredBesideClientsThatReadNothing)
         ASSERT_TRUE(stalled.back()->connected()) << i;
         ASSERT_TRUE(stalled.back()->send(requests)) << i;
     }
-    // Each has had the time to be taken and to fill its window.
-    std::this_thread::sleep_for(1000ms);
+    // Each has been taken and has filled its window: the host's log stops growing.
+    std::string log;
+    for (int i = 0; i < 80 && log != host.err(); ++i) {
+        log = host.err();
+        std::this_thread::sleep_for(250ms);
+    }
     const auto start = Clock::now();
     e2e::RawClient legitimate(host.port());
     ASSERT_TRUE(legitimate.send(e2e::rawRequest("POST", "/api/setVlanConfig?vlanEnabled=1")));
