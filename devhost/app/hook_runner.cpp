@@ -57,16 +57,16 @@ HttpAnswer answerOf(const std::string &hook, const HostExchange &exchange,
                     const CommitReport &commits)
 {
     if (exchange.messageCount > 0)
-        return errorAnswerSaying(500, exchange.messages[0]);
+        return errorAnswer(500, exchange.messages[0]);
     if (exchange.faultCount > 0)
-        return errorAnswerSaying(500, hook + ": " + hostFaultText(exchange.faults[0]));
+        return errorAnswer(500, hook + ": " + hostFaultText(exchange.faults[0]));
     if (exchange.result != 0)
-        return errorAnswerSaying(500, hook + " failed without a message");
+        return errorAnswer(500, hook + " failed without a message");
     if (exchange.replyCount == 0)
-        return errorAnswerSaying(500, hook + " sent no reply");
+        return errorAnswer(500, hook + " sent no reply");
     if (exchange.replyCount > 1)
-        return errorAnswerSaying(500, hook + " replied " + std::to_string(exchange.replyCount) +
-                                          " times");
+        return errorAnswer(500,
+                           hook + " replied " + std::to_string(exchange.replyCount) + " times");
     HttpAnswer answer;
     answer.body = exchange.replyKind == HOST_REPLY_SET
                       ? setterBody(exchange, commits)
@@ -76,7 +76,7 @@ HttpAnswer answerOf(const std::string &hook, const HostExchange &exchange,
 
 HttpAnswer noSuchHook(const std::string &hook)
 {
-    return errorAnswerSaying(404, "no hook named \"" + hook + "\"");
+    return errorAnswer(404, "no hook named \"" + hook + "\"");
 }
 
 } // namespace

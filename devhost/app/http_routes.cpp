@@ -101,7 +101,7 @@ bool methodAllowed(bool setter, http::verb method, HttpAnswer *answer)
 {
     if (setter ? method == http::verb::post : isGet(method) || method == http::verb::post)
         return true;
-    *answer = errorAnswer(405, setter ? "method not allowed: use POST" : "");
+    *answer = setter ? errorAnswer(405, "method not allowed: use POST") : errorAnswer(405);
     answer->allow = setter ? "POST" : "GET, POST";
     return false;
 }

@@ -31,6 +31,13 @@ ReadState refuse(HttpAnswer *refusal, int status, const std::string &message)
     return ReadState::REFUSED;
 }
 
+// A body over its limit: the status's own text, as the route's 413 says it.
+ReadState tooLarge(HttpAnswer *refusal)
+{
+    *refusal = errorAnswer(413);
+    return ReadState::REFUSED;
+}
+
 std::string limitText(const char *what, size_t limit, const char *unit)
 {
     return std::string(what) + ": at most " + std::to_string(limit) + unit;
@@ -152,7 +159,7 @@ ReadState beastRefusal(error_code ec, const std::string &in, size_t stop,
     if (ec == http::error::header_limit || ec == http::error::need_more)
         return refuse(refusal, 431, limitText("request head too large", MAX_HEAD, " bytes"));
     if (ec == http::error::body_limit)
-        return refuse(refusal, 413, "");
+        return tooLarge(refusal);
     if (ec == http::error::bad_content_length)
         return refuse(refusal, 400, contentLengthProblem(in, stop, parser.get()));
     if (ec == http::error::bad_transfer_encoding)
@@ -308,7 +315,7 @@ ReadState readBody(std::string *in, RequestRead *read, HttpAnswer *refusal)
 {
     RequestParser &parser = *read->parser;
     if (parser.content_length() && *parser.content_length() > MAX_BODY_SIZE)
-        return refuse(refusal, 413, "");
+        return tooLarge(refusal);
     if (parser.is_done())
         return ReadState::DONE;
     // Beast 1.74 asserts (n >= 5 in parse_chunk_header) when it is given less than the trailer's

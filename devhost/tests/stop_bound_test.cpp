@@ -77,6 +77,7 @@ TEST(StopBoundTest, AHookThatTakesAMinuteDoesNotHoldTheStop)
                                   " still running 5 s after the stop: ended without it\n"),
                   std::string::npos)
             << host.err();
+        RecordProperty(std::string("stop_ms_") + c.hook, static_cast<int>(seconds * 1000));
         EXPECT_EQ(e2e::readFile(store), committed);
         for (const std::string &name : filesIn(dir.path()))
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
