@@ -7,7 +7,8 @@
 #   KIND/KEY/sha256sums  every file of content/, checked before the entry is used
 # An entry appears whole or not at all (made aside, then renamed into place), so a run stopped
 # half-way or two runs at once never leave a part of one; an entry whose files no longer match
-# its sums is removed and made again. Removing the folder clears the cache.
+# its sums is removed and made again. An entry unused for 30 days goes when another of its kind is
+# stored. Removing the folder clears the cache.
 
 cache_root() {
     echo "${VLANCFG_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vlancfg}"
@@ -37,7 +38,7 @@ cache_get() {
         return 1
     fi
     mkdir -p "$3"
-    cp -a "$entry/content/." "$3/"
+    cp -a "$entry/content/." "$3/" && touch "$entry"
 }
 
 # Stores a copy of SOURCE (a folder), or of the ITEMs in it, as the entry KIND/KEY, unless another
@@ -49,8 +50,10 @@ cache_put() {
     kinds=$(cache_root)/$1
     mkdir -p "$kinds" 2>/dev/null || return 0
     [ -f "$kinds/$2/sha256sums" ] && return 0
-    # What a run stopped while storing left behind, a day on.
-    find "$kinds" -mindepth 1 -maxdepth 1 -name '.making.*' -mmin +1440 -exec rm -rf {} + 2>/dev/null
+    # What a run stopped while storing left behind, a day on, and entries unused for 30 days
+    # (made from inputs that have since changed), so the cache holds about one of each.
+    find "$kinds" -mindepth 1 -maxdepth 1 \( -name '.making.*' -mmin +1440 -o -mtime +30 \) \
+        -exec rm -rf {} + 2>/dev/null || true
     tmp=$(mktemp -d "$kinds/.making.$2.XXXXXX" 2>/dev/null) || return 0
     if mkdir "$tmp/content" && (cd "$3" && cp -a "${items[@]}" "$tmp/content/") &&
         (cd "$tmp/content" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum) >"$tmp/sha256sums.part" &&
