@@ -285,7 +285,7 @@ if [ -n "$libc_version" ]; then
     key=$libc-$triple-$(cache_key "$libc $libc_version" "$triple" "$cpu_flags" \
         "$("$triple-gcc" -v 2>&1 | tail -n 1)" \
         "$(dpkg-query -W -f='${Package} ${Version}\n' gcc-12-source uclibc-source "linux-libc-dev-$arch-cross" 2>/dev/null)" \
-        -- "$0" "$here/router-runtime/crtstuff.c" "$here/fetch-debian-source.sh" "$here/cache.sh")
+        -- "$0" "$here/router-runtime/crtstuff.c" "$here/fetch-debian-source.sh")
 fi
 
 # The sysroot's link scripts name it by its folder: one taken from the cache is moved here.
