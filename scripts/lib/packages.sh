@@ -23,9 +23,10 @@ install_missing_packages() {
 }
 
 # What every build of the project needs on the desktop: Boost's Asio and Beast (header-only) for
-# the development host's HTTP side, cpp-httplib for the tests' HTTP client.
+# the development host's HTTP side, cpp-httplib for the tests' HTTP client; ccache keeps compiled
+# objects in the build cache (cmake/cache.sh).
 BUILD_PACKAGES=(cmake make g++ gcc binutils pkg-config libcjson-dev googletest libgtest-dev libgmock-dev
-    libboost-dev libcpp-httplib-dev libcli11-dev)
+    libboost-dev libcpp-httplib-dev libcli11-dev ccache)
 
 # scripts/run: the curl lines it prints, and the README's walk-through.
 RUN_PACKAGES=(curl)
@@ -46,11 +47,12 @@ ROUTER_LIBC_PACKAGES=(gcc-12-source uclibc-source linux-libc-dev-mipsel-cross li
 BENCH_PACKAGES=(valgrind libbenchmark-dev wrk curl jq)
 
 # Checks run by hand on the work tree: clang-format -i on every file written, valgrind over the
-# unit tests; reuse for the licence lines of every file.
-CHECK_PACKAGES=(clang-format valgrind reuse)
+# unit tests; reuse for the licence lines of every file; git, where the tree is a checkout, to
+# check that the list of the project's files made without it is git's.
+CHECK_PACKAGES=(clang-format valgrind reuse git)
 
 # scripts/fuzz: clang with libFuzzer and the sanitizer runtimes, and what the targets link.
-FUZZ_PACKAGES=(cmake make pkg-config clang-14 libclang-rt-14-dev libcjson-dev libcpp-httplib-dev)
+FUZZ_PACKAGES=(cmake make pkg-config clang-14 libclang-rt-14-dev libcjson-dev libcpp-httplib-dev ccache)
 
 # tests/browser: the management page in Debian's chromium (driven by playwright-core from npm,
 # which never downloads a browser here), with a font to render it.
