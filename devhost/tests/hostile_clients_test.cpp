@@ -5,8 +5,11 @@
 // with plain sockets. Requests written at once, a write side shut after the request, hundreds of
 // idle connections, requests from other sites, a host killed and started again on its port while
 // its restart child still runs.
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,6 +177,10 @@ TEST_F(HostileClientTest, ACloseInAnyConnectionLineEndsTheConnection)
 // loopback, under both of its names, and the log names the client as 127.0.0.1.
 TEST(DualStackTest, AnIpv4ClientIsServedUnderTheNamesOfLoopback)
 {
+    const int probe = socket(AF_INET6, SOCK_STREAM, 0);
+    if (probe < 0)
+        GTEST_SKIP() << "no IPv6 on this machine: " << strerror(errno);
+    close(probe);
     TempDir dir;
     HostProcess host;
     ASSERT_TRUE(host.start({"--store", dir.file("store.json")}, dir, "[::]:0")) << host.err();
