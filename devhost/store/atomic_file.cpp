@@ -33,6 +33,11 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+std::string abandonedText(const std::string &path)
+{
+    return "the host is ending: " + path + " is left as it was";
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string &path, const std::string &text, std::string *error,
@@ -43,7 +48,7 @@ bool writeFileAtomically(const std::string &path, const std::string &text, std::
     {
         std::lock_guard<std::mutex> guard(gate->lock);
         if (gate->abandoned) {
-            *error = "the host is ending: " + path + " is left as it was";
+            *error = abandonedText(path);
             return false;
         }
         fd = mkostemp(&temporary[0], O_CLOEXEC);
@@ -66,7 +71,7 @@ bool writeFileAtomically(const std::string &path, const std::string &text, std::
     {
         std::lock_guard<std::mutex> guard(gate->lock);
         if (written && gate->abandoned) {
-            *error = "the host is ending: " + path + " is left as it was";
+            *error = abandonedText(path);
             written = false;
         } else if (written && rename(temporary.c_str(), path.c_str()) != 0) {
             *error = systemError("cannot rename " + temporary + " to", path);
