@@ -19,8 +19,9 @@ const $ = (id) => document.getElementById(id);
 // it was made. Each {kind: 'tagged', vid, reported}: reported, read from the router, else added
 // here (Add VLAN, or a row's VLAN id).
 let tagged = [];
-// Whether the router reported an untagged bridge VLAN: emptied, it is removed on apply.
-let untaggedReported = false;
+// The untagged bridge VLAN's id as read ('' if there was none): emptied, it keeps its row and
+// an apply removes it; a port put back in it gets that id again.
+let untaggedReported = '';
 // Radios whose ports stand as columns of their own; folded, a radio is one column.
 const opened = new Set();
 // VLAN ids typed in the grid that the router cannot take, by VLAN: {text, error}. They stay at
@@ -75,7 +76,8 @@ function vlanName(vlan) {
   if (vlan.kind === 'tagged')
     return 'Tagged VLAN ' + vlan.vid;
   const lead = untaggedLead();
-  return 'Untagged VLAN ' + (lead ? checkVid(lead.vid.value).value || '?' : '(no port yet)');
+  return 'Untagged VLAN ' + (lead ? checkVid(lead.vid.value).value || '?'
+                                  : untaggedReported || '(no port yet)');
 }
 
 function vlanKey(vlan) {
@@ -158,8 +160,8 @@ function vlanHead(vlan, index) {
   th.append(element('span', { class: 'vlan-kind' }, kind), ' ');
   const setOn = vidRows(vlan);
   if (!setOn || setOn.length === 0) {
-    const fixed = vlan.kind === 'untagged' ? (untaggedReported ? '(no port)' : '(no port yet)')
-                                           : shownVid(vlan);
+    const fixed = vlan.kind !== 'untagged' ? shownVid(vlan)
+      : untaggedReported ? untaggedReported + ' (no port)' : '(no port yet)';
     th.append(element('span', { class: 'vlan-fixed' }, fixed));
   } else {
     const errorId = 'matrix-vid-err-' + index;
@@ -224,7 +226,8 @@ function join(row, vlan) {
     forward: vlan.kind === 'nat' ? rules.NAT : rules.BRIDGE,
     tagged: vlan.kind === 'nat' ? row.tag.checked : vlan.kind === 'tagged',
     vid: vlan.kind === 'tagged' ? vlan.vid
-      : vlan.kind === 'untagged' && untaggedLead() ? shownVid(vlan) : row.vid.value,
+      : vlan.kind !== 'untagged' ? row.vid.value
+      : untaggedLead() ? shownVid(vlan) : untaggedReported || row.vid.value,
   }, false);
   controlsChanged();
 }
@@ -288,8 +291,6 @@ function cell(row, vlan) {
   const td = element('td', { 'data-slot': String(row.slot) });
   const name = portLabel(row.slot) + ' in ' + vlanName(vlan);
   if (wanByRule(row, vlan)) {
-    if (members(vlan).length === 0)
-      return td;
     const there = wanReportedIn(row, vlan);
     const rule = element('span', {
       class: 'by-rule chip',
@@ -489,7 +490,7 @@ export function resetMatrix() {
   tagged = [];
   for (const vlan of vlans())
     vlan.reported = true;
-  untaggedReported = Boolean(untaggedLead());
+  untaggedReported = untaggedLead() ? shownVid({ kind: 'untagged' }) : '';
   refused.clear();
   opened.clear();
   for (const radio of RADIOS)
