@@ -16,7 +16,8 @@ import {
   snapshot,
 } from './apply.js';
 import {
-  DEFAULT_RESTART_SECONDS, announce, restartSeconds, showError, startCountdown,
+  DEFAULT_RESTART_SECONDS, announce, keepFocusClearOfBar, restartSeconds, showError,
+  startCountdown,
 } from './status.js';
 import { resetMatrix } from './matrix.js';
 
@@ -388,7 +389,8 @@ $('reload').addEventListener('click', () => {
                                                 : 'your ' + count + ' changes that are not ' +
                                                   'applied') + '. Refresh?'))
     return;
-  load(() => 'Settings read from the router.');
+  keepFocusClearOfBar();
+load(() => 'Settings read from the router.');
 });
 
 window.addEventListener('beforeunload', (event) => {
@@ -420,4 +422,5 @@ window.addEventListener('pageshow', (event) => {
                'changes that were not applied are gone.');
 });
 
+keepFocusClearOfBar();
 load(() => 'Settings read from the router.');

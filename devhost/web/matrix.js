@@ -243,14 +243,6 @@ function wanByRule(row, vlan) {
          !sameVlan(vlanOf(row), vlan);
 }
 
-// Whether the router's report shows the WAN port in this bridge VLAN now; where it does not,
-// the WAN port's cell says what an apply adds, not that it is there.
-function wanReportedIn(row, vlan) {
-  const vid = shownVid(vlan);
-  return view.state.slots[row.slot].memberships.some(
-    (m) => m.forward === 'Bridge' && m.vid === vid && m.tagged === (vlan.kind === 'tagged'));
-}
-
 // The port's name within its cell: shown on a phone, where each VLAN is a card of port chips.
 function chipName(text) {
   return element('span', { class: 'chip-name', 'aria-hidden': 'true' }, text);
@@ -290,14 +282,15 @@ const UNREPORTED = { sign: '?', note: 'matrix-unreported' };
 function cell(row, vlan) {
   const td = element('td', { 'data-slot': String(row.slot) });
   const name = portLabel(row.slot) + ' in ' + vlanName(vlan);
+  // The report never shows the WAN port in a bridge VLAN in operation mode 0, so the cell says
+  // what an apply does, not what the router holds.
   if (wanByRule(row, vlan)) {
-    const there = wanReportedIn(row, vlan);
     const rule = element('span', {
       class: 'by-rule chip',
-      title: 'An apply puts ' + portLabel(row.slot) + ' in it (operation mode 0)' +
-             (there ? '' : '; the router does not report it there now'),
+      title: 'An apply puts ' + portLabel(row.slot) + ' in it (operation mode 0); the report ' +
+             'does not show whether it is there now',
     });
-    rule.append(chipName(portLabel(row.slot) + ': '), there ? 'by rule' : 'on apply');
+    rule.append(chipName(portLabel(row.slot) + ': '), 'on apply');
     td.append(rule);
     return td;
   }

@@ -54,3 +54,29 @@ export function startCountdown(seconds) {
   tick();
   ticking = setInterval(tick, TICK_MS);
 }
+
+// The sticky bar covers the foot of the window: a focused control (with its focus ring) is kept
+// above it, as the bar grows (a message, the countdown, the list of changes) as well. The
+// browser's own scrolling to the focus leaves the bar's height free (scroll-padding); a control
+// the browser takes as in view while under the bar is scrolled clear here.
+const RING_PX = 6;
+
+function clearOfBar() {
+  const bar = $('action-bar');
+  const focused = document.activeElement;
+  if (!focused || focused === document.body || bar.contains(focused) || focused.closest('dialog'))
+    return;
+  const covered = focused.getBoundingClientRect().bottom + RING_PX -
+                  bar.getBoundingClientRect().top;
+  if (covered > 0)
+    window.scrollBy(0, covered);
+}
+
+export function keepFocusClearOfBar() {
+  const bar = $('action-bar');
+  new ResizeObserver(() => {
+    document.documentElement.style.setProperty('--bar-height', bar.offsetHeight + 'px');
+    clearOfBar();
+  }).observe(bar);
+  document.addEventListener('focusin', () => requestAnimationFrame(clearOfBar));
+}

@@ -88,16 +88,15 @@ test('every edit in the grid is taken back by the reverse edit where it was made
   ];
   for (const move of moves) {
     const what = move.port + ' from ' + move.off + ' to ' + (move.on || 'nowhere');
-    if (move.on)
-      await cell(page, move.port, move.on).check();
-    else
-      await cell(page, move.port, move.off).uncheck();
+    // Clicked, not checked: a box that goes with its row would be waited for.
+    await cell(page, move.port, move.on || move.off).click();
     assert.deepEqual(await heads(page), rows, what + ': the rows moved');
     assert.equal(await cell(page, move.port, move.off).count(), 1,
                  what + ': the VLAN left went, and the tick back with it');
     if (move.on === null || move.off === 'Untagged VLAN 30')
       assert.match(await rowOf(page, move.port, move.off).locator('.vlan-note').innerText(), /^No port left: an apply removes it\.$/, what);
-    await cell(page, move.port, move.off).check();
+    await cell(page, move.port, move.off).click();
+    assert.equal(await cell(page, move.port, move.off).isChecked(), true, what);
     assert.equal(await applyButton(page).innerText(), 'Apply', what + ': not back as read');
   }
   await applyButton(page).click();
