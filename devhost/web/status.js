@@ -55,13 +55,19 @@ export function startCountdown(seconds) {
   ticking = setInterval(tick, TICK_MS);
 }
 
-// The sticky bar covers the foot of the window: a focused control (with its focus ring) is kept
-// above it, as the bar grows (a message, the countdown, the list of changes) as well. The
-// browser's own scrolling to the focus leaves the bar's height free (scroll-padding); a control
-// the browser takes as in view while under the bar is scrolled clear here.
+// The sticky bar covers the foot of the window, and the browser takes a control under it as in
+// view: a focused control (with its focus ring) is scrolled clear of it, also as the bar grows (a
+// message, the countdown, the list of changes). Not by scroll-padding, which would scroll the
+// page when a control of the bar itself takes the focus, between the press and the release of a
+// click on it.
 const RING_PX = 6;
+// A press that gave the focus is let finish first: scrolled between the press and the release,
+// the click would land elsewhere.
+let pressing = false;
 
 function clearOfBar() {
+  if (pressing)
+    return;
   const bar = $('action-bar');
   const focused = document.activeElement;
   if (!focused || focused === document.body || bar.contains(focused) || focused.closest('dialog'))
@@ -74,9 +80,12 @@ function clearOfBar() {
 
 export function keepFocusClearOfBar() {
   const bar = $('action-bar');
-  new ResizeObserver(() => {
-    document.documentElement.style.setProperty('--bar-height', bar.offsetHeight + 'px');
-    clearOfBar();
-  }).observe(bar);
+  new ResizeObserver(clearOfBar).observe(bar);
   document.addEventListener('focusin', () => requestAnimationFrame(clearOfBar));
+  document.addEventListener('pointerdown', () => { pressing = true; }, true);
+  for (const type of ['pointerup', 'pointercancel'])
+    document.addEventListener(type, () => {
+      pressing = false;
+      requestAnimationFrame(clearOfBar);
+    }, true);
 }
