@@ -56,7 +56,7 @@ export function rewriteSetters(page, change) {
 const PAGE_DIR = process.env.VLANCFG_PAGE_DIR;
 const PAGE_TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
 
-function servePageDir(context) {
+export function servePageDir(context) {
   return context.route((url) => !url.pathname.startsWith('/api') &&
                                 !url.pathname.startsWith('/store'), (r) => {
     const path = new URL(r.request().url()).pathname;
