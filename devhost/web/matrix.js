@@ -16,8 +16,10 @@ const $ = (id) => document.getElementById(id);
 // The tagged bridge VLANs' rows, in the order they first stood on the page since the settings
 // were read: a VLAN keeps its row while edited, also once no port is left in it (an apply then
 // drops it), so that a row never moves under the pointer and every tick can be taken back where
-// it was made. Each {kind: 'tagged', vid, reported}: reported, read from the router, else added
-// here (Add VLAN, or a row's VLAN id).
+// it was made. Each {kind: 'tagged', vid, reported, kept}: reported, read from the router; kept,
+// added with Add VLAN or standing when the grid was edited. A VLAN that only a port's row below
+// made (its VLAN id typed there) goes again once no port is in it, so that the ids a field held
+// while typed leave no rows.
 let tagged = [];
 // The untagged bridge VLAN's id as read ('' if there was none): emptied, it keeps its row and
 // an apply removes it; a port put back in it gets that id again.
@@ -58,10 +60,11 @@ function sameVlan(a, b) {
 
 // The VLANs' rows: the NAT VLAN, the tagged VLANs in the order they came, the untagged VLAN.
 function vlans() {
+  tagged = tagged.filter((v) => v.reported || v.kept || members(v).length > 0);
   for (const row of rows) {
     const vlan = vlanOf(row);
     if (vlan && vlan.kind === 'tagged' && !tagged.some((v) => sameVlan(v, vlan)))
-      tagged.push({ ...vlan, reported: false });
+      tagged.push({ ...vlan, reported: false, kept: false });
   }
   return [{ kind: 'nat' }, ...tagged, { kind: 'untagged' }];
 }
@@ -309,6 +312,9 @@ function cell(row, vlan) {
   } else if (unreported === 'bridge' && now)
     markCell(td, box, UNREPORTED);
   box.addEventListener('change', () => {
+    // Every row standing now stays, so that this tick can be taken back where it was made.
+    for (const v of tagged)
+      v.kept = true;
     if (box.checked)
       join(row, vlan);
     else
@@ -443,7 +449,7 @@ function addVlan() {
     return;
   }
   field.removeAttribute('aria-invalid');
-  const vlan = { kind: 'tagged', vid: checked.value, reported: false };
+  const vlan = { kind: 'tagged', vid: checked.value, reported: false, kept: true };
   tagged.push(vlan);
   field.value = '';
   renderMatrix();

@@ -104,6 +104,20 @@ test('every edit in the grid is taken back by the reverse edit where it was made
   assert.deepEqual(setterRequests(), []);
 });
 
+test('a VLAN id typed in a port\'s row adds one VLAN row, not one per key', async (t) => {
+  const { page } = await openSeeded(t, { viewport: DESKTOP });
+  const vid = page.getByLabel('port5 VLAN id', { exact: true });
+  await vid.fill('');
+  await vid.pressSequentially('201');
+  await vid.press('Tab');
+  assert.deepEqual(await heads(page), ['NAT VLAN 8', 'Tagged VLAN 200', 'Tagged VLAN 201',
+                                       'Untagged VLAN 30']);
+  // Once ticked in the grid, the row it left stays for the tick back.
+  await cell(page, 'port5', 'Tagged VLAN 200').click();
+  await cell(page, 'port5', 'Tagged VLAN 201').click();
+  assert.equal(await cell(page, 'port5', 'Tagged VLAN 201').isChecked(), true);
+});
+
 for (const [name, viewport] of VIEWPORTS) {
   test('a pending change shows in its cells, and the bar lists it with its own undo (' + name +
        ')', async (t) => {
