@@ -251,15 +251,16 @@ function chipName(text) {
   return element('span', { class: 'chip-name', 'aria-hidden': 'true' }, text);
 }
 
-// In modes that report no forwarding, what the page took a port's to be, by slot: 'unknown'
-// (it has the NAT ports' VLAN and may be either) or 'bridge' (its VLAN is not the NAT ports').
+// In modes that report no forwarding, what the page took a port's to be: 'unknown' (it has the
+// NAT ports' VLAN and may be either), 'bridge' (its VLAN is not the NAT ports') or 'nat' (VLAN
+// id 0 while the WAN port is off).
 function derivedForward(row) {
   const mode = rules.modeOf(view.state.opMode);
   const derived = view.state.derived.rows[row.slot];
   if (mode === 'gateway' || mode === 'noWan' || !derived.on)
     return '';
   return derived.forward === rules.UNKNOWN ? 'unknown'
-    : derived.forward === rules.BRIDGE ? 'bridge' : '';
+    : derived.forward === rules.BRIDGE ? 'bridge' : 'nat';
 }
 
 // The same while the port is as read; once set here, its forwarding is the user's.
@@ -309,7 +310,7 @@ function cell(row, vlan) {
     // It has the NAT ports' VLAN: in it if it is a NAT port, which the router does not say.
     box.indeterminate = true;
     markCell(td, box, UNREPORTED);
-  } else if (unreported === 'bridge' && now)
+  } else if ((unreported === 'bridge' || unreported === 'nat') && now)
     markCell(td, box, UNREPORTED);
   box.addEventListener('change', () => {
     // Every row standing now stays, so that this tick can be taken back where it was made.
@@ -475,6 +476,10 @@ function renderUnreported() {
     parts.push(andList(bridge) + (bridge.length === 1 ? ' is' : ' are') + ' taken as Bridge, ' +
                'as ' + (bridge.length === 1 ? 'its VLAN is' : 'their VLANs are') + ' not the ' +
                'NAT ports\'');
+  const nat = list('nat');
+  if (nat.length)
+    parts.push(andList(nat) + (nat.length === 1 ? ' is' : ' are') + ' taken as NAT, as VLAN ' +
+               'id 0 is the NAT ports\' while the WAN port is off');
   note.hidden = parts.length === 0;
   note.textContent = parts.length === 0 ? '' : 'Marked ?: the router does not report NAT or ' +
     'Bridge in operation mode ' + view.state.opMode + '. ' + parts.join('; ') + '.';

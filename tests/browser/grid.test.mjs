@@ -191,6 +191,16 @@ test('ports whose forwarding no report states are shown where they stand in the 
                     sent.get('vlan_forward_3')], ['1', '1', '2']);
 });
 
+test('in mode 2 with the WAN port off, a port the page takes as NAT is marked so', async (t) => {
+  const { page } = await openLoaded(t, {
+    opMode: 2, vlanEnabled: 1,
+    table: [{ forwardRule: 0, vid: 0, membermask: bit(2), taggedmask: 0 }],
+  });
+  assert.deepEqual(await mark(cell(page, 'port2', 'NAT VLAN 0')), ['?',
+    'Marked ?: the router does not report NAT or Bridge in operation mode 2. port2 is taken ' +
+    'as NAT, as VLAN id 0 is the NAT ports\' while the WAN port is off.']);
+});
+
 test('on a phone Add VLAN stands before the cards, and the new VLAN comes into view',
      async (t) => {
   const { page } = await openSeeded(t, { viewport: PHONE });
