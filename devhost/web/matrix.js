@@ -10,6 +10,7 @@ import {
   checkVid, controlsChanged, element, isWanRow, natVlan, portLabel, rows, setFieldError, setRow,
   shownRow, untaggedLead, view,
 } from './ports.js';
+import { bringClearOfBar } from './status.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -394,10 +395,13 @@ export function renderMatrix() {
         renderMatrix();
         // To the radio's first column, or on a phone, where the columns are chips, its first.
         const first = $('matrix-col-' + radio.firstSlot);
-        if (first.getClientRects().length)
+        if (first.getClientRects().length) {
           first.focus();
-        else
+          // The columns opened, down to the last VLAN's row.
+          bringClearOfBar(table);
+        } else {
           table.querySelector('td[data-slot="' + radio.firstSlot + '"] input')?.focus();
+        }
       });
       th.append(button, element('span', { class: 'radio-label' }, name + ' (6)'));
       head.append(th);

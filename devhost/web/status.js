@@ -72,10 +72,15 @@ function clearOfBar() {
   const focused = document.activeElement;
   if (!focused || focused === document.body || bar.contains(focused) || focused.closest('dialog'))
     return;
-  const covered = focused.getBoundingClientRect().bottom + RING_PX -
-                  bar.getBoundingClientRect().top;
+  bringClearOfBar(focused);
+}
+
+// Scrolls the element up clear of the bar where it is under it, never past its own top.
+export function bringClearOfBar(element) {
+  const box = element.getBoundingClientRect();
+  const covered = box.bottom + RING_PX - $('action-bar').getBoundingClientRect().top;
   if (covered > 0)
-    window.scrollBy(0, covered);
+    window.scrollBy(0, Math.min(covered, Math.max(box.top - RING_PX, 0)));
 }
 
 export function keepFocusClearOfBar() {

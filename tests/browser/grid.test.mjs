@@ -216,3 +216,11 @@ test('on a phone Add VLAN stands before the cards, and the new VLAN comes into v
   const bar = await page.locator('#action-bar').boundingBox();
   assert.ok(box.y >= 0 && box.y + box.height <= bar.y, 'the new card is not in view');
 });
+
+test('a radio\'s columns opened at 1280 x 900 show the grid down to its last row', async (t) => {
+  const { page } = await openSeeded(t, { viewport: DESKTOP });
+  await page.getByRole('button', { name: 'Show wlan1\'s ports in the grid' }).click();
+  const last = await matrix(page).locator('tbody tr').last().boundingBox();
+  const bar = await page.locator('#action-bar').boundingBox();
+  assert.ok(last.y + last.height <= bar.y, 'the last VLAN\'s row is under the bar');
+});
