@@ -172,9 +172,9 @@ function undoChange(change) {
   const undos = $('pending-list').querySelectorAll('button.undo');
   (undos[Math.min(at, undos.length - 1)] || $('apply')).focus();
   const left = keys.length - 1;
-  announce('Undone: ' + changeName(change) + '. ' +
-           (left === 0 ? 'Nothing left to apply.'
-                       : left === 1 ? '1 change left to apply.' : left + ' changes left to apply.'));
+  const rest = left === 0 ? 'Nothing left to apply.'
+    : left === 1 ? '1 change left to apply.' : left + ' changes left to apply.';
+  announce('Undone: ' + changeName(change) + '. ' + rest);
 }
 
 $('pending-toggle').addEventListener('click', () => {

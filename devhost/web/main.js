@@ -297,8 +297,8 @@ async function applyRequest(request, own, from = $('apply')) {
 function waits() {
   if (busy === '' && view.state)
     return false;
-  announce(view.state || busy === 'away'
-    ? waitWord() : 'The router\'s settings are not read yet: nothing to apply. Refresh tries again.');
+  announce(view.state || busy === 'away' ? waitWord()
+    : 'The router\'s settings are not read yet: nothing to apply. Refresh tries again.');
   return true;
 }
 

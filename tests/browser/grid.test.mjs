@@ -94,7 +94,8 @@ test('every edit in the grid is taken back by the reverse edit where it was made
     assert.equal(await cell(page, move.port, move.off).count(), 1,
                  what + ': the VLAN left went, and the tick back with it');
     if (move.on === null || move.off === 'Untagged VLAN 30')
-      assert.match(await rowOf(page, move.port, move.off).locator('.vlan-note').innerText(), /^No port left: an apply removes it\.$/, what);
+      assert.equal(await rowOf(page, move.port, move.off).locator('.vlan-note').innerText(),
+                   'No port left: an apply removes it.', what);
     await cell(page, move.port, move.off).click();
     assert.equal(await cell(page, move.port, move.off).isChecked(), true, what);
     assert.equal(await applyButton(page).innerText(), 'Apply', what + ': not back as read');

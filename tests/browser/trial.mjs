@@ -166,7 +166,8 @@ const TASKS = {
     await click(page, tally, page.getByRole('button', { name: 'Undo port4' }));
     const apply = await page.getByRole('button', { name: /^Apply/ }).innerText();
     return apply === 'Apply 1 change' &&
-           !(await (await gridBox(page, 'NAT VLAN', '8', 'port4')).isChecked()) ? 'done' : 'WRONG RESULT';
+           !(await (await gridBox(page, 'NAT VLAN', '8', 'port4')).isChecked())
+      ? 'done' : 'WRONG RESULT';
   },
 };
 
@@ -182,7 +183,8 @@ try {
           .catch((e) => 'NOT DONE: ' + e.message.split('\n')[0]);
         console.log([size, task, result, tally.clicks + ' clicks', tally.typed + ' typed',
                      tally.scrolls + ' scrolls' +
-                     (tally.scrolls ? ' (to ' + tally.scrolledTo.join(', ') + ')' : ''), tally.misses.length + ' missed' +
+                     (tally.scrolls ? ' (to ' + tally.scrolledTo.join(', ') + ')' : ''),
+                     tally.misses.length + ' missed' +
                      (tally.misses.length ? ' (' + tally.misses.join(', ') + ')' : ''),
                      tally.seconds.toFixed(1) + ' s'].join(' | '));
       } finally {
