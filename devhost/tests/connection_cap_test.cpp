@@ -51,12 +51,13 @@ class ConnectionCapTest : public ::testing::Test
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
         const std::string nofile = "--nofile=" + std::to_string(descriptorLimit()) + ":" +
                                    std::to_string(descriptorLimit());
-        ASSERT_TRUE(host.start({"--store", dir.file("store.json")}, dir, "127.0.0.1:0",
-                               std::chrono::seconds(10), {"/usr/bin/prlimit", nofile}))
+        ASSERT_TRUE(host.start(args(), dir, "127.0.0.1:0", std::chrono::seconds(10),
+                               {"/usr/bin/prlimit", nofile}))
             << host.err();
     }
 
     virtual int descriptorLimit() const { return DESCRIPTOR_LIMIT; }
+    virtual std::vector<std::string> args() const { return {"--store", dir.file("store.json")}; }
 
     void TearDown() override
     {
@@ -157,6 +158,41 @@ TEST_F(StalledReaderCapTest, ASetterIsAnsweredBesideClientsThatReadNothing)
     RecordProperty(
         "setter_beside_stalled_readers_ms",
         static_cast<int>(std::chrono::duration<double>(Clock::now() - start).count() * 1000));
+}
+
+// At the cap with every connection running a hook, none can go: the new one is closed at once,
+// without an answer, rather than left to wait for a hook. Here six setters of a minute each fill
+// the cap of a descriptor limit of 70; the stop then leaves them behind.
+class BusyHooksCapTest : public ConnectionCapTest
+{
+  protected:
+    int descriptorLimit() const override { return 70; }
+    std::vector<std::string> args() const override
+    {
+        return {"--store", dir.file("store.json"), "--module", SLOW_MODULE};
+    }
+    void TearDown() override { EXPECT_EQ(host.stop(SIGTERM), 1) << host.err(); }
+};
+
+TEST_F(BusyHooksCapTest, ANewConnectionIsClosedWhenEveryOneRunsAHook)
+{
+    const size_t cap = static_cast<size_t>(descriptorLimit()) - devhost::RESERVED_DESCRIPTORS;
+    std::vector<std::unique_ptr<e2e::RawClient>> running;
+    for (size_t i = 0; i < cap; ++i) {
+        running.push_back(std::make_unique<e2e::RawClient>(host.port()));
+        ASSERT_TRUE(running.back()->send("POST /api/setSlowly HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                         "Content-Length: 0\r\n\r\n"))
+            << i;
+    }
+    // Each has been read and handed to a hook thread.
+    std::this_thread::sleep_for(500ms);
+    e2e::RawClient late(host.port());
+    ASSERT_TRUE(late.send(e2e::rawRequest("GET", "/api")));
+    std::string received;
+    EXPECT_TRUE(late.readToClose(e2e::RawClock::now() + 2s, &received)) << "left waiting";
+    EXPECT_EQ(received, "");
+    for (size_t i = 0; i < cap; ++i)
+        EXPECT_FALSE(running[i]->closedByHost()) << "setter " << i << " closed";
 }
 
 } // namespace
