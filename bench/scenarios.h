@@ -4,7 +4,7 @@
 // the unit tests: no disk, no network, no child process.
 #pragma once
 
-#include "platform/host.h"
+#include "platform/framework.h"
 
 namespace bench
 {

@@ -4,7 +4,7 @@
 
 #include <stdlib.h>
 
-#include "platform/host.h"
+#include "platform/framework.h"
 
 bool addJsonMember(cJSON *object, const char *key, cJSON *item)
 {

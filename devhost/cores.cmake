@@ -9,11 +9,11 @@ set(VLANCFG_STORE_CORE_SOURCES
   ${VLANCFG_DEVHOST}/store/store_fault_name.cpp
 )
 set(VLANCFG_HOST_CORE_SOURCES
-  ${VLANCFG_DEVHOST}/host/host_core.cpp
-  ${VLANCFG_DEVHOST}/host/host_call_line.cpp
+  ${VLANCFG_DEVHOST}/framework/framework_core.cpp
+  ${VLANCFG_DEVHOST}/framework/framework_call_line.cpp
 )
 set(VLANCFG_STORE_UNLOCKED_SOURCES ${VLANCFG_DEVHOST}/store/apmib_unlocked.cpp)
 set(VLANCFG_HOST_UNLOCKED_SOURCES
-  ${VLANCFG_DEVHOST}/host/tavolib_unlocked.cpp
-  ${VLANCFG_DEVHOST}/host/host_calls.cpp
+  ${VLANCFG_DEVHOST}/framework/tavolib_unlocked.cpp
+  ${VLANCFG_DEVHOST}/framework/framework_calls.cpp
 )

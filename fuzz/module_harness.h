@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "devhost/host/host_core.h"
-#include "devhost/store/store_call_log.h"
-#include "devhost/store/store_core_controls.h"
+#include "devhost/framework/framework_core.h"
+#include "devhost/store/store_core_calls.h"
+#include "devhost/store/store_core_setup.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/vlan_entry.h"
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
 #include "module/vlancfg.h"
-#include "platform/host.h"
+#include "platform/framework.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "core/format_text.h"
 #include "core/store_access.h"
-#include "platform/host.h"
+#include "platform/framework.h"
 #include "platform/items.h"
 #include "platform/op_modes.h"
 

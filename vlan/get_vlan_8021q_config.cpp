@@ -6,7 +6,7 @@
 #include "core/store_access.h"
 #include "core/wan_port.h"
 #include "module/vlancfg.h"
-#include "platform/host.h"
+#include "platform/framework.h"
 #include "platform/items.h"
 #include "platform/nat_defaults.h"
 #include "platform/op_modes.h"

@@ -13,9 +13,9 @@
 #include <cjson/cJSON.h>
 
 #include "devhost/app/host_output.h"
-#include "devhost/host/host_control.h"
-#include "devhost/host/host_core.h"
-#include "devhost/store/store_control.h"
+#include "devhost/framework/framework_core.h"
+#include "devhost/framework/tavolib_control.h"
+#include "devhost/store/apmib_control.h"
 
 namespace devhost
 {

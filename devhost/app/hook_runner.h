@@ -13,7 +13,7 @@
 
 #include "devhost/app/http_answer.h"
 #include "devhost/app/request_fields.h"
-#include "platform/host.h"
+#include "platform/framework.h"
 
 namespace devhost
 {

@@ -7,8 +7,8 @@
 #include "devhost/app/command_line.h"
 #include "devhost/app/module_loader.h"
 #include "devhost/common/files.h"
-#include "devhost/host/host_control.h"
-#include "devhost/store/store_control.h"
+#include "devhost/framework/tavolib_control.h"
+#include "devhost/store/apmib_control.h"
 
 namespace devhost
 {

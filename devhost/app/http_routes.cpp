@@ -9,7 +9,7 @@
 #include <cjson/cJSON.h>
 
 #include "devhost/app/web_assets.h"
-#include "devhost/host/host_control.h"
+#include "devhost/framework/tavolib_control.h"
 
 namespace devhost
 {

@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
-#include "devhost/host/host_control.h"
+#include "devhost/framework/tavolib_control.h"
 
 namespace devhost
 {

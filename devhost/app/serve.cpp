@@ -20,8 +20,8 @@
 #include "devhost/app/host_output.h"
 #include "devhost/app/http_listener.h"
 #include "devhost/app/http_routes.h"
-#include "devhost/host/host_control.h"
-#include "devhost/store/store_control.h"
+#include "devhost/framework/tavolib_control.h"
+#include "devhost/store/apmib_control.h"
 
 namespace devhost
 {

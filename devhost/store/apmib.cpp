@@ -11,11 +11,11 @@
 #include <mutex>
 
 #include "devhost/common/files.h"
+#include "devhost/store/apmib_control.h"
 #include "devhost/store/atomic_file.h"
 #include "devhost/store/store_call_line.h"
-#include "devhost/store/store_control.h"
 #include "devhost/store/store_core.h"
-#include "devhost/store/store_core_controls.h"
+#include "devhost/store/store_core_setup.h"
 #include "devhost/store/store_format.h"
 #include "platform/store.h"
 

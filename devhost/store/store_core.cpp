@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "devhost/store/store_core.h"
 
-#include "devhost/store/store_call_log.h"
-#include "devhost/store/store_core_controls.h"
+#include "devhost/store/store_core_calls.h"
+#include "devhost/store/store_core_setup.h"
 
 #include <string.h>
 

@@ -4,8 +4,8 @@
 // VLAN table with the conventions the module relies on (the entry index in byte 0 of a read
 // request, the count derived from the table, a failed read leaving the buffer alone, a table
 // limit). No locks and no file: libapmib.so adds both around it; a single-threaded program links
-// it bare (apmib_unlocked.cpp). What tests change in it is store_core_controls.h; the calls it
-// kept, store_call_log.h.
+// it bare (apmib_unlocked.cpp). What tests change in it is store_core_setup.h; the calls it
+// kept, store_core_calls.h.
 //
 // C++ (the items are C++), in plain functions over fixed-size storage, so that it builds and runs
 // without a C++ runtime.

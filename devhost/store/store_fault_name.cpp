@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <string.h>
 
-#include "devhost/store/store_core_controls.h"
+#include "devhost/store/store_core_setup.h"
 
 int storeFaultByName(const char *name, int *operation, int *id)
 {

@@ -6,11 +6,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "devhost/host/host_core.h"
-#include "devhost/host/host_core_controls.h"
-#include "devhost/store/store_call_log.h"
+#include "devhost/framework/framework_core.h"
+#include "devhost/framework/framework_core_setup.h"
 #include "devhost/store/store_core.h"
-#include "devhost/store/store_core_controls.h"
+#include "devhost/store/store_core_calls.h"
+#include "devhost/store/store_core_setup.h"
 #include "platform/store.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "devhost/app/hook_runner.h"
-#include "devhost/host/host_control.h"
+#include "devhost/framework/tavolib_control.h"
 #include "devhost/tests/test_handlers.h"
 
 namespace

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "devhost/host/host_control.h"
-#include "devhost/host/host_core.h"
+#include "devhost/framework/framework_core.h"
+#include "devhost/framework/tavolib_control.h"
 #include "devhost/tests/test_handlers.h"
 
 namespace

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devhost/host/host_control.h"
+#include "devhost/framework/tavolib_control.h"
 #include "devhost/tests/host_process.h"
 
 namespace

@@ -4,7 +4,7 @@
 // wait for them. The setter commits first, so that the store file holds a finished commit.
 #include <unistd.h>
 
-#include "platform/host.h"
+#include "platform/framework.h"
 #include "platform/items.h"
 #include "platform/store.h"
 

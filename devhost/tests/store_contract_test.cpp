@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "devhost/store/store_call_log.h"
 #include "devhost/store/store_core.h"
-#include "devhost/store/store_core_controls.h"
+#include "devhost/store/store_core_calls.h"
+#include "devhost/store/store_core_setup.h"
 #include "devhost/tests/store_calls.h"
 #include "platform/store.h"
 #include "platform/vlan_entry.h"

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "devhost/store/apmib_control.h"
 #include "devhost/store/atomic_file.h"
-#include "devhost/store/store_control.h"
 #include "devhost/store/store_core.h"
 #include "devhost/store/store_format.h"
 #include "devhost/tests/host_process.h"

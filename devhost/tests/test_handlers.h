@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "devhost/host/host_control.h"
-#include "devhost/host/host_core.h"
+#include "devhost/framework/framework_core.h"
+#include "devhost/framework/tavolib_control.h"
 
 namespace test_handlers
 {

@@ -9,7 +9,7 @@
 #include <limits.h>
 #include <stddef.h>
 
-#include "devhost/store/store_core_controls.h"
+#include "devhost/store/store_core_setup.h"
 #include "platform/items.h"
 #include "tests/cases/setter_rows.h"
 #include "tests/support/expected_report.h"

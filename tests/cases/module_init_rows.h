@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
 // module_init's registrations, in the order of the hook table, as the call log shows them
-// (devhost/host/host_call_line.h); read by tests/unit/ and tests/target/.
+// (devhost/framework/framework_call_line.h); read by tests/unit/ and tests/target/.
 #pragma once
 
 constexpr const char *REGISTRATION_LINES[] = {

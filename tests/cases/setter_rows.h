@@ -11,7 +11,7 @@
 #include <stdint.h>
 
 #include "devhost/store/store_core.h"
-#include "devhost/store/store_core_controls.h"
+#include "devhost/store/store_core_setup.h"
 
 // The commit tail: the operation mode with bit value 4 written, the commit, the reply. The
 // restart child's fork between the commit and the reply is the unit runners' to add: the target

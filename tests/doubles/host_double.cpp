@@ -6,10 +6,10 @@
 #include <time.h>
 
 #include "core/wan_port.h"
-#include "devhost/host/host_call_line.h"
-#include "devhost/host/host_call_log.h"
-#include "devhost/host/host_core.h"
-#include "devhost/host/host_core_controls.h"
+#include "devhost/framework/framework_call_line.h"
+#include "devhost/framework/framework_core.h"
+#include "devhost/framework/framework_core_calls.h"
+#include "devhost/framework/framework_core_setup.h"
 #include "tests/doubles/trace.h"
 
 namespace doubles

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "devhost/store/store_call_log.h"
-#include "devhost/store/store_core_controls.h"
+#include "devhost/store/store_core_calls.h"
+#include "devhost/store/store_core_setup.h"
 #include "platform/vlan_entry.h"
 
 namespace doubles

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "devhost/host/host_call_line.h"
+#include "devhost/framework/framework_call_line.h"
 #include "devhost/store/store_call_line.h"
 #include "module/vlancfg.h"
 #include "tests/cases/setter_rows.h"

@@ -9,10 +9,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "devhost/host/host_call_log.h"
-#include "devhost/host/host_core_controls.h"
-#include "devhost/store/store_call_log.h"
-#include "devhost/store/store_core_controls.h"
+#include "devhost/framework/framework_core_calls.h"
+#include "devhost/framework/framework_core_setup.h"
+#include "devhost/store/store_core_calls.h"
+#include "devhost/store/store_core_setup.h"
 
 struct DriverCase {
     const char *name;
@@ -51,7 +51,8 @@ int callRegisteredHook(const char *hook, const char *const *fields);
 const HostExchange &exchange(void);
 
 // The conversation so far, one line per store or framework call, in order; the store's as
-// devhost/store/store_call_line.h writes them, the framework's as devhost/host/host_call_line.h:
+// devhost/store/store_call_line.h writes them, the framework's as
+// devhost/framework/framework_call_line.h:
 //   get MIB_OP_MODE (192) -> 0      set MIB_VLAN_ENABLED (3413) 1 -> ok      commit 4 -> ok
 //   get MIB_VLAN_ENABLED (3413) -> fail: injected fault
 //   websGetVar vlanEnabled          websSetCfgResponse 30 reserv             ERR_MSG <message>

@@ -4,7 +4,7 @@
 // registry emptied or closed, what a restart does, and everything back to the start.
 #pragma once
 
-#include "devhost/host/host_core.h"
+#include "devhost/framework/framework_core.h"
 
 void hostClearHooks();
 void hostRefuseRegistrations(int refuse);

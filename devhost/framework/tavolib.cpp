@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
 // The development host framework, libtavolib.so: the host framework core with a lock around its
-// registry; the request's calls are host_calls.cpp. A handler runs synchronously on the thread
+// registry; the request's calls are framework_calls.cpp. A handler runs synchronously on the thread
 // that serves its request (hostCallHook), so the exchange that thread serves is the one ERR_MSG
 // reports into.
 #include <mutex>
 
-#include "devhost/host/host_control.h"
-#include "devhost/host/host_core.h"
-#include "devhost/host/host_core_controls.h"
+#include "devhost/framework/framework_core.h"
+#include "devhost/framework/framework_core_setup.h"
+#include "devhost/framework/tavolib_control.h"
 
 namespace devhost
 {

@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include "devhost/common/files.h"
-#include "devhost/host/host_control.h"
-#include "devhost/host/host_core.h"
-#include "devhost/host/host_core_controls.h"
+#include "devhost/framework/framework_core.h"
+#include "devhost/framework/framework_core_setup.h"
+#include "devhost/framework/tavolib_control.h"
 
 extern char **environ;
 

@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: MIT
 // Control side of the development host framework (libtavolib.so): what vlancfg-host and the
 // tests use to find the hooks the module registered and to say how the services restart. A
-// request goes to its hook as a HostExchange (host_core.h).
+// request goes to its hook as a HostExchange (framework_core.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/framework.h"
 
 namespace devhost
 {
@@ -18,7 +18,7 @@ struct RegisteredHook {
     HookHandler handler;
 };
 
-// In the order of registration; a lookup by name is hostFindHook (host_core.h), or the host's
+// In the order of registration; a lookup by name is hostFindHook (framework_core.h), or the host's
 // own table made from this list once module_init has run.
 std::vector<RegisteredHook> hooksByRegistration();
 void clearHooks();

@@ -3,7 +3,7 @@
 // The framework calls the in-memory host framework sees, each handed to the observer as it ends.
 #pragma once
 
-#include "devhost/host/host_core.h"
+#include "devhost/framework/framework_core.h"
 
 enum HostCallKind {
     HOST_CALL_REGISTER = 1,

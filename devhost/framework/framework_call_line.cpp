@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
-#include "devhost/host/host_call_line.h"
-#include "devhost/host/host_call_log.h"
+#include "devhost/framework/framework_call_line.h"
+#include "devhost/framework/framework_core_calls.h"
 
 #include <stdio.h>
 

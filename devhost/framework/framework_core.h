@@ -5,7 +5,7 @@
 // and messages it sends). A handler runs on the thread that serves its request, so the exchange
 // that thread serves is the one ERR_MSG reports into. No locks: libtavolib.so adds one around the
 // registry; a single-threaded program links the core bare (tavolib_unlocked.cpp). What tests
-// change in it is host_core_controls.h; the calls it sees, host_call_log.h.
+// change in it is framework_core_setup.h; the calls it sees, framework_core_calls.h.
 //
 // C++, in plain functions over fixed-size storage, so that it builds and runs without a C++
 // runtime.
@@ -13,7 +13,7 @@
 
 #include <stddef.h>
 
-#include "platform/host.h"
+#include "platform/framework.h"
 
 // Registrations past this many are refused.
 constexpr int HOST_HOOK_LIMIT = 32;

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
 // The hook registration straight over the host framework core, for a program with one thread
-// (the fuzz targets, the builds without a C++ runtime); the request's calls are host_calls.cpp.
-#include "devhost/host/host_core.h"
+// (the fuzz targets, the builds without a C++ runtime); the request's calls are
+// framework_calls.cpp.
+#include "devhost/framework/framework_core.h"
 
 extern "C" {
 

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
-#include "devhost/host/host_core.h"
+#include "devhost/framework/framework_core.h"
 
-#include "devhost/host/host_call_log.h"
-#include "devhost/host/host_core_controls.h"
+#include "devhost/framework/framework_core_calls.h"
+#include "devhost/framework/framework_core_setup.h"
 
 #include <string.h>
 

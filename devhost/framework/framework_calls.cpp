@@ -3,7 +3,7 @@
 // The framework calls of a request, straight over the host framework core: each works on the
 // exchange the calling thread serves, so no lock is needed, threads or not. Part of libtavolib.so
 // and of tavolib_unlocked.
-#include "devhost/host/host_core.h"
+#include "devhost/framework/framework_core.h"
 
 extern "C" {
 

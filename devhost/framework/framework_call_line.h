@@ -10,7 +10,7 @@
 
 #include <stddef.h>
 
-#include "devhost/host/host_call_log.h"
+#include "devhost/framework/framework_core_calls.h"
 
 // Writes the line into line as snprintf does; returns its whole length.
 size_t hostCallLine(const HostCall *call, char *line, size_t size);
