@@ -56,7 +56,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     void closeGracefully();
     void readMore();
     void arm(std::chrono::milliseconds timeout);
-    void onDeadline();
 
     boost::asio::ip::tcp::socket socket_;
     boost::asio::steady_timer deadline_; // of what the current phase waits for
@@ -71,7 +70,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     RequestRead read_; // its head, and its body as it comes
     RoutedRequest routed_; // what the request being read or answered asks for
     std::optional<boost::beast::http::response<boost::beast::http::string_body>> out_;
-    std::optional<boost::beast::http::response<boost::beast::http::empty_body>> interim_;
 };
 
 } // namespace devhost

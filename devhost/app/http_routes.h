@@ -47,8 +47,9 @@ struct RoutedRequest {
     std::optional<HttpAnswer> refusal; // answered so, without going further
 };
 
-// A request refused before its head could be read: what its request line shows, if anything.
-RoutedRequest refusedUnread(const std::string &method, const std::string &path, HttpAnswer refusal);
+// A request refused before its head was routed, by what its request line shows so far in the
+// bytes in (a request line too long for the log is left out of it, all but its method).
+RoutedRequest refusedUnread(const std::string &in, const RequestRead &read, HttpAnswer refusal);
 
 class HttpRoutes
 {
@@ -78,8 +79,5 @@ class HttpRoutes
     HookRunner &runner_;
     std::map<std::string, StaticFile> files_;
 };
-
-// The request's path, percent-decoded, without its query.
-std::string pathOf(const std::string &target);
 
 } // namespace devhost
