@@ -69,13 +69,6 @@ std::string hookList()
     return printedJson(root);
 }
 
-// The query as sent: the fields are decoded strictly, by collectFields.
-std::string rawQuery(const std::string &target)
-{
-    size_t mark = target.find('?');
-    return mark == std::string::npos ? "" : target.substr(mark + 1);
-}
-
 std::vector<std::string> valuesOf(const RequestHead &head, http::field name)
 {
     std::vector<std::string> values;
@@ -185,7 +178,9 @@ RoutedRequest HttpRoutes::route(const RequestHead &head, unsigned long long body
     if (path.compare(0, HOOK_PREFIX.size(), HOOK_PREFIX) == 0) {
         request.target = RoutedRequest::Target::HOOK;
         request.hook = runner_.hookNamed(path.substr(HOOK_PREFIX.size()));
-        request.query = rawQuery(target);
+        // As sent: the fields are decoded strictly, by collectFields.
+        const size_t mark = target.find('?');
+        request.query = mark == std::string::npos ? "" : target.substr(mark + 1);
         auto contentType = head.find(http::field::content_type);
         if (contentType != head.end())
             request.contentType = std::string(contentType->value());

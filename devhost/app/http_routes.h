@@ -1,9 +1,7 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
 // What vlancfg-host answers: the page at /, the hook list at /api, the current settings at /store
-// and every hook at /api/<hook>. A request is routed once, when its head is in: what it asks for
-// becomes one value that every later step reads (its fields once its body is in, its answer, its
-// log line). The connections that carry the requests are in http_connection.h.
+// and every hook at /api/<hook>. The connections that carry the requests are in http_connection.h.
 #pragma once
 
 #include <stddef.h>
@@ -28,8 +26,8 @@ struct StaticFile {
     const char *type;
 };
 
-// One request as routed: what it asks for or why it is refused, and everything the later steps
-// need of it (its fields once its body is in, its answer, its log line).
+// One request, routed once when its head is in: what it asks for or why it is refused, and all
+// that every later step reads of it (its fields once its body is in, its answer, its log line).
 struct RoutedRequest {
     enum class Target { FILE, HOOK_LIST, STORE, HOOK, NOT_FOUND };
     Target target = Target::NOT_FOUND;

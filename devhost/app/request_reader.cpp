@@ -186,6 +186,36 @@ void checkChunkHeader(RequestRead *read, std::uint64_t size, string_view extensi
         read->chunkSeen = true;
 }
 
+// Beast 1.74 looks for the closing quote of a quoted extension value past the line's end: it
+// holds such a chunk line whole once its line end came, which no later byte can make right, and
+// counts the chunk's size against the body's limit again on every read of it. A chunk line held
+// whole is refused, as the parser refuses it whole (request_reader_test.cpp, "a quoted extension
+// not closed on its line").
+ReadState refuseHeldChunkLine(const RequestParser &parser, HttpAnswer *refusal)
+{
+    return beastRefusal(http::error::bad_chunk_extension, "", 0, parser, refusal);
+}
+
+// Beast 1.74 frames some heads differently whole and cut (one with bare line feeds): given a
+// part, it reads the lines that came and refuses some bad heads at once that, cut otherwise, it
+// waits for. It is given the head once it is in whole: where it ends, npos until then
+// (request_reader_test.cpp, "line ends without their CR").
+size_t wholeHeadEnd(const std::string &in, RequestRead *read)
+{
+    const size_t end = in.find("\r\n\r\n", read->headSearched);
+    if (end == std::string::npos)
+        read->headSearched = in.size() < 3 ? 0 : in.size() - 3;
+    return end;
+}
+
+// Beast 1.74 asserts (n >= 5 in parse_chunk_header) when it is given less than the trailer's end
+// after the last chunk's line: waiting with the last chunk, it is given the trailer once it is in
+// whole (request_reader_test.cpp, "no chunk but the last" in pieces of one byte).
+bool trailerStillComing(const std::string &in, const RequestRead &read)
+{
+    return read.lastChunkHeld && in.find("\r\n\r\n") == std::string::npos;
+}
+
 // What the parser holds of a chunked body while it waits: the line end after a chunk's data, a
 // chunk line still coming, or the last chunk's line and the trailer still coming.
 ReadState checkHeldBody(const std::string &in, RequestRead *read, HttpAnswer *refusal)
@@ -213,12 +243,7 @@ ReadState checkHeldBody(const std::string &in, RequestRead *read, HttpAnswer *re
     // holds four.
     if (!afterChunk || (read->lastChunkHeld && in.find("\r\n\r\n", end) == std::string::npos))
         return ReadState::MORE;
-    // Beast 1.74 looks for the closing quote of a quoted extension value past the line's end: it
-    // holds such a chunk line whole once its line end came, which no later byte can make right,
-    // and counts the chunk's size against the body's limit again on every read of it. Held whole,
-    // it is refused here, as the parser refuses it whole (request_reader_test.cpp, "a quoted
-    // extension not closed on its line").
-    return beastRefusal(http::error::bad_chunk_extension, in, 0, *read->parser, refusal);
+    return refuseHeldChunkLine(*read->parser, refusal);
 }
 
 } // namespace
@@ -245,16 +270,10 @@ void startRequest(RequestRead *read)
 
 ReadState readHead(std::string *in, RequestRead *read, HttpAnswer *refusal)
 {
-    // Beast 1.74 frames some heads differently whole and cut (one with bare line feeds): given a
-    // part, it reads the lines that came and refuses some bad heads at once that, cut otherwise,
-    // it waits for. It is given the head once it is in whole, and until then the request line and
-    // the headers are bounded on the bytes held (request_reader_test.cpp, "line ends without
-    // their CR").
-    const size_t headEnd = in->find("\r\n\r\n", read->headSearched);
-    if (headEnd == std::string::npos) {
-        read->headSearched = in->size() < 3 ? 0 : in->size() - 3;
+    // Until the head is in whole, the request line and the headers are bounded on the bytes held.
+    const size_t headEnd = wholeHeadEnd(*in, read);
+    if (headEnd == std::string::npos)
         return checkHeldHead(*in, partialLength(*in), read, refusal);
-    }
     // Up to the last header line's end.
     if (checkHeldHead(*in, headEnd + 2, read, refusal) == ReadState::REFUSED)
         return ReadState::REFUSED;
@@ -278,11 +297,7 @@ ReadState readBody(std::string *in, RequestRead *read, HttpAnswer *refusal)
         return refuse(refusal, errorAnswer(413));
     if (parser.is_done())
         return ReadState::DONE;
-    // Beast 1.74 asserts (n >= 5 in parse_chunk_header) when it is given less than the trailer's
-    // end after the last chunk's line: waiting with the last chunk, the parser is given the
-    // trailer once it is in whole (request_reader_test.cpp, "no chunk but the last" in pieces of
-    // one byte).
-    if (read->lastChunkHeld && in->find("\r\n\r\n") == std::string::npos)
+    if (trailerStillComing(*in, *read))
         return checkHeldBody(*in, read, refusal);
     error_code ec;
     read->base = in->data();
