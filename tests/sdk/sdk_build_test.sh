@@ -246,11 +246,11 @@ needed() {
         sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' '
 }
 
-# The source tree as a package's download holds it: the files git tracks (and new ones it does not
-# ignore), with no build folder.
+# The source tree as a package's download holds it: the project's own files (git's list in a
+# checkout, else the tree less what .gitignore names: a tarball, git archive), no build folder.
 mkdir -p "$work/source"
-git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
-    tar -C "$source_dir" --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$work/source" -xf -
+"$source_dir/scripts/lib/source-files.sh" "$source_dir" |
+    tar -C "$source_dir" --null -T - -cf - | tar -C "$work/source" -xf -
 
 # The firmware's flags in the compile line of a module source: its optimisation flag, and no other
 # -O after it; the link line of the module: no C++ runtime and no libm (the module uses neither).
