@@ -338,11 +338,13 @@ arm*) openwrt_arch=arm ;;
 esac
 # OpenWrt's .config as its defaults make it: -Os and the core's flags, its extra optimisation, the
 # hardening (format checks, the stack protector, _FORTIFY_SOURCE=1, full RELRO; no maximum page
-# size); then the same without the hardening, for the flash budget.
+# size); then the same without the hardening, for the flash budget, with the firmware's page size
+# where the budget assumes it (added to the extra optimisation, whose flags are on the link line).
 openwrt_defaults=("CONFIG_TARGET_OPTIMIZATION=-Os -pipe ${SDK_CPU_FLAGS:-}"
     "CONFIG_EXTRA_OPTIMIZATION=-fno-caller-saves -fno-plt" CONFIG_PKG_CHECK_FORMAT_SECURITY=y
     CONFIG_PKG_CC_STACKPROTECTOR_REGULAR=y CONFIG_PKG_FORTIFY_SOURCE_1=y CONFIG_PKG_RELRO_FULL=y)
-openwrt_unhardened=("${openwrt_defaults[@]:0:3}")
+openwrt_unhardened=("${openwrt_defaults[0]}" "${openwrt_defaults[1]}${firmware_ldflags:+ $firmware_ldflags}"
+    "${openwrt_defaults[2]}")
 
 # The Buildroot package folder through Buildroot's steps, the download's hash written first: NAME
 # GOAL (all: a firmware build; install: `make vlancfg`), then .config values. The .config holds Config.in's defaults and
@@ -493,7 +495,54 @@ for run in "${package_runs[@]}"; do
             $sysroot_args
     fi
     "$triple-strip" --strip-all -o "$work/$name/stripped" "$module"
-    echo "size: $name, $config: $(stat -c %s "$work/$name/stripped") bytes stripped"
+    echo "size: $system $config ($name): $(stat -c %s "$work/$name/stripped") bytes stripped"
+done
+
+# The module's size as each system builds it with its defaults and with some of them changed
+# (the README's size table): RUN, then the changes to the .config, separated by ";": OLD/NEW in
+# place of a default, NAME+=FLAGS added to a setting.
+page_size=-Wl,-z,max-page-size=4096
+size_runs=(
+    "openwrt|openwrt-page-size|CONFIG_EXTRA_OPTIMIZATION+=$page_size"
+    "openwrt|openwrt-relro-none|CONFIG_PKG_RELRO_FULL=y/CONFIG_PKG_RELRO_NONE=y"
+    "openwrt|openwrt-ssp-fortify-none|CONFIG_PKG_CC_STACKPROTECTOR_REGULAR=y/CONFIG_PKG_CC_STACKPROTECTOR_NONE=y;CONFIG_PKG_FORTIFY_SOURCE_1=y/CONFIG_PKG_FORTIFY_SOURCE_NONE=y"
+    "buildroot|buildroot-optimize-s|BR2_OPTIMIZE_2=y/BR2_OPTIMIZE_S=y"
+    "buildroot|buildroot-page-size|BR2_TARGET_LDFLAGS+=$page_size"
+    "buildroot|buildroot-relro-none|BR2_RELRO_FULL=y/BR2_RELRO_NONE=y"
+    "buildroot|buildroot-ssp-fortify-none|BR2_SSP_STRONG=y/BR2_SSP_NONE=y;BR2_FORTIFY_SOURCE_1=y/BR2_FORTIFY_SOURCE_NONE=y"
+)
+for run in "${size_runs[@]}"; do
+    IFS='|' read -r system name changes <<<"$run"
+    config_name=${system}_defaults[@]
+    config=("${!config_name}")
+    IFS=';' read -r -a changes <<<"$changes"
+    for change in "${changes[@]}"; do
+        if [[ $change == *+=* ]]; then
+            key=${change%%+=*}
+            index=0
+            while [ $index -lt ${#config[@]} ] && [[ ${config[index]} != "$key="* ]]; do
+                index=$((index + 1))
+            done
+            config[index]="${config[index]:-$key=} ${change#*+=}"
+        else
+            config=("${config[@]/#${change%%/*}/${change#*/}}")
+        fi
+    done
+    if [ "$system" = openwrt ]; then
+        openwrt_build "$name" "libtavolib libapmib" "${config[@]}" && built=1 || built=0
+        module=$work/$name/root/usr/lib/libvlancfg.so
+    else
+        buildroot_build "$name" all "${config[@]}" BR2_PACKAGE_LIBTAVOLIB=y BR2_PACKAGE_LIBAPMIB=y &&
+            built=1 || built=0
+        module=$work/$name/target/usr/lib/libvlancfg.so
+    fi
+    if [ $built = 0 ]; then
+        fail "$name: the package build failed; the end of its log:"
+        tail -n 20 "$work/$name/log" >&2
+        continue
+    fi
+    "$triple-strip" --strip-all -o "$work/$name/stripped" "$module"
+    echo "size: $system defaults with ${changes[*]#*/}: $(stat -c %s "$work/$name/stripped") bytes stripped"
 done
 
 # What the real systems refuse. OpenWrt: a library the module needs that no dependency provides
