@@ -329,13 +329,11 @@ openwrt_build() {
     make -f "$folder/Makefile" TOPDIR="$sdk_dir/openwrt" BUILD_DIR="$root/build" \
         STAGING_DIR="$root/staging" PACKAGE_ROOT="$root/root" TOOLCHAIN_DIR="$toolchain" \
         TARGET_CROSS="$triple-" ARCH="$openwrt_arch" SOURCE_TREE="$work/source" OPENWRT_VERBOSE=sc \
+        NINJA_JOBS="${CMAKE_BUILD_PARALLEL_LEVEL:-4}" \
         "$@" install >"$root/log" 2>&1
 }
-case $processor in
-mips*) openwrt_arch=$processor ;;
-arm*) openwrt_arch=arm ;;
-*) openwrt_arch=$processor ;;
-esac
+openwrt_arch=$processor
+[[ $processor == arm* ]] && openwrt_arch=arm
 # OpenWrt's .config as its defaults make it: -Os and the core's flags, its extra optimisation, the
 # hardening (format checks, the stack protector, _FORTIFY_SOURCE=1, full RELRO; no maximum page
 # size); then the same without the hardening, for the flash budget, with the firmware's page size
@@ -347,8 +345,9 @@ openwrt_unhardened=("${openwrt_defaults[0]}" "${openwrt_defaults[1]}${firmware_l
     "${openwrt_defaults[2]}")
 
 # The Buildroot package folder through Buildroot's steps, the download's hash written first: NAME
-# GOAL (all: a firmware build; install: `make vlancfg`), then .config values. The .config holds Config.in's defaults and
-# Buildroot's own; its staging holds the C library, as an external toolchain's sysroot copied.
+# GOAL (all: a firmware build; install: `make vlancfg`), then .config values. The .config holds
+# Config.in's defaults and Buildroot's own; its staging holds the C library, as an external
+# toolchain's sysroot copied.
 buildroot_defaults=(BR2_OPTIMIZE_2=y BR2_SSP_STRONG=y BR2_FORTIFY_SOURCE_1=y BR2_RELRO_FULL=y
     BR2_ARM64_PAGE_SIZE_4K=y BR2_PACKAGE_CJSON=y)
 buildroot_unhardened=(BR2_OPTIMIZE_S=y BR2_SSP_NONE=y BR2_FORTIFY_SOURCE_NONE=y BR2_RELRO_NONE=y
@@ -474,6 +473,10 @@ for run in "${package_runs[@]}"; do
         continue
     fi
     check_lines "$name" "$work/$name/log" "$optimisation"
+    # OpenWrt's cJSON comes through its pkg-config wrapper, with no pkg-config variables set.
+    if [ "$system" = openwrt ] && ! took "$name" | grep -q 'from pkg-config libcjson'; then
+        fail "$name: took $(took "$name"), not pkg-config's libcjson through OpenWrt's wrapper"
+    fi
     module=$work/$name/$router$module_dir/libvlancfg.so
     [ -e "$module" ] || fail "$name: the router gets no ${module_dir#/}/libvlancfg.so"
     # OpenWrt's package holds the module alone; Buildroot's target gets the headers too, which

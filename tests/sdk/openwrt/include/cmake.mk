@@ -6,11 +6,11 @@
 # optimisation), TARGET_CPPFLAGS folded into the compile flags, prefix /usr, CMAKE_FIND_ROOT_PATH
 # on staging and the toolchain, programs from the host only, no pkg-config settings (its wrapper
 # has them), then DESTDIR into PKG_INSTALL_DIR; CMAKE_INSTALL stages all of it. V=sc builds
-# (OPENWRT_VERBOSE) show Ninja's commands.
+# (OPENWRT_VERBOSE) show Ninja's commands; NINJA_JOBS is the test's share of the machine.
 PKG_INSTALL:=1
 TARGET_CFLAGS += $(TARGET_CPPFLAGS) $(EXTRA_CPPFLAGS)
 TARGET_CXXFLAGS += $(TARGET_CPPFLAGS) $(EXTRA_CPPFLAGS)
-NINJA = ninja $(if $(findstring c,$(OPENWRT_VERBOSE)),-v)
+NINJA = ninja $(if $(findstring c,$(OPENWRT_VERBOSE)),-v) $(if $(NINJA_JOBS),-j$(NINJA_JOBS))
 
 CMAKE_BINARY_DIR = $(PKG_BUILD_DIR)$(if $(CMAKE_BINARY_SUBDIR),/$(CMAKE_BINARY_SUBDIR))
 CMAKE_SOURCE_DIR = $(PKG_BUILD_DIR)$(if $(CMAKE_SOURCE_SUBDIR),/$(CMAKE_SOURCE_SUBDIR))
