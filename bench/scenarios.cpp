@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/wan_port.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
-#include "platform/wan_port.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/os_double.h"
 #include "tests/doubles/store_double.h"

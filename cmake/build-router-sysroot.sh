@@ -264,8 +264,53 @@ EOF
 
 # What every step is built from: the target, the CPU, and the recipes themselves.
 inputs="$triple $cpu_flags $(cat "$0" "$here/router-runtime/crtstuff.c" | cksum)"
-step kernel-headers "$inputs" kernel_headers
-step compiler-runtime "$inputs" compiler_runtime
-step "$libc" "$inputs" "$libc"
+stamps_match() {
+    local name
+    for name in kernel-headers compiler-runtime "$libc"; do
+        [ -f "$dir/$name.done" ] && [ "$(cat "$dir/$name.done")" = "$inputs" ] || return 1
+    done
+}
+
+# The build cache's key: the recipes and everything they read: the compilers, Debian's source
+# packages and the kernel headers. Without a known musl version it is not kept.
+source "$here/cache.sh"
+arch=$(dpkg-architecture -t "$triple" -qDEB_HOST_ARCH 2>/dev/null)
+libc_version=
+case $libc in
+musl) libc_version=$("$here/fetch-debian-source.sh" --version musl) ;;
+uclibc) libc_version=$(ls /usr/src/uClibc-ng-*.tar.xz) ;;
+esac
+key=
+if [ -n "$libc_version" ]; then
+    key=$libc-$triple-$(cache_key "$libc $libc_version" "$triple" "$cpu_flags" \
+        "$("$triple-gcc" -v 2>&1 | tail -n 1)" \
+        "$(dpkg-query -W -f='${Package} ${Version}\n' gcc-12-source uclibc-source "linux-libc-dev-$arch-cross" 2>/dev/null)" \
+        -- "$0" "$here/router-runtime/crtstuff.c" "$here/fetch-debian-source.sh")
+fi
+
+# The sysroot's link scripts name it by its folder: one taken from the cache is moved here.
+relocate() {
+    local from
+    from=$(cat "$dir/origin")
+    [ "$from" = "$dir" ] && return 0
+    grep -l 'GNU ld script' "$sysroot"/usr/lib/*.so 2>/dev/null | while read -r script; do
+        sed -i "s|$from/|$dir/|g" "$script"
+    done
+    echo "$dir" >"$dir/origin"
+}
+
+if ! stamps_match; then
+    if [ -n "$key" ] && rm -rf "$runtime" "$sysroot" && cache_get router-sysroot "$key" "$dir"; then
+        relocate
+        for name in kernel-headers compiler-runtime "$libc"; do printf '%s\n' "$inputs" >"$dir/$name.done"; done
+        echo "router sysroot: $libc for $triple from the cache ($(cache_root)/router-sysroot/$key)" >&2
+    else
+        step kernel-headers "$inputs" kernel_headers
+        step compiler-runtime "$inputs" compiler_runtime
+        step "$libc" "$inputs" "$libc"
+        echo "$dir" >"$dir/origin"
+        [ -z "$key" ] || cache_put router-sysroot "$key" "$dir" runtime sysroot loader libc-soname origin
+    fi
+fi
 write_specs
 echo "router sysroot: $libc for $triple ($cpu_flags) in $sysroot" >&2

@@ -6,12 +6,39 @@
 # apt configuration and state are only read, never changed, and root is not needed.
 # The deb-src entries are the machine's own Debian entries (deb822 .sources files and
 # one-line sources.list entries whose URI names a Debian archive), turned into deb-src.
+# The unpacked tree is kept in the build cache (cache.sh) under the version the machine's package
+# lists give the source's binary package, so another build tree takes it from there.
 # Usage: fetch-debian-source.sh PACKAGE DIR
+#        fetch-debian-source.sh --version PACKAGE   the version a fetch would get, if known
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/cache.sh"
+
+# The binary package whose version names the source's (a binary rebuild's +bN aside).
+declare -A BINARY_OF=([cjson]=libcjson1 [musl]=musl)
+expected_version() {
+    [ -n "${BINARY_OF[$1]:-}" ] || return 0
+    apt-cache policy "${BINARY_OF[$1]}" 2>/dev/null | sed -n 's/^ *Candidate: *//p' |
+        sed -e 's/+b[0-9]*$//' -e '/^(none)$/d'
+}
+if [ "$1" = --version ]; then
+    expected_version "$2"
+    exit 0
+fi
+
 package=$1
 dir=$(mkdir -p "$2" && cd "$2" && pwd)
 apt_dir=$dir/apt
 rm -rf "$apt_dir" "$dir/download" "$dir/source"
+
+expected=$(expected_version "$package")
+if [ -n "$expected" ]; then
+    key="$package-$expected-$(cache_key -- "$0")"
+    if cache_get debian-source "$key" "$dir/source"; then
+        echo "fetch-debian-source: $package $expected from the cache ($(cache_root)/debian-source/$key)"
+        exit 0
+    fi
+fi
 mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" \
     "$dir/download"
 
@@ -62,3 +89,4 @@ version=$(dpkg-parsechangelog -l "$dir/source/debian/changelog" -S Version)
 patches=0
 [ -f "$dir/source/debian/patches/series" ] && patches=$(grep -c -v -E '^[[:space:]]*(#|$)' "$dir/source/debian/patches/series" || true)
 echo "fetch-debian-source: $package $version, $patches Debian patches applied, in $dir/source"
+[ -z "$expected" ] || cache_put debian-source "$key" "$dir/source"

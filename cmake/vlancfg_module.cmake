@@ -30,9 +30,9 @@ set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
 # The steps the unit tests also call directly: hidden in libvlancfg.so, so built once more into
 # the test binary.
 set(VLANCFG_INTERNAL_STEP_SOURCES
-  vlan/format_text.cpp
-  platform/store_access.cpp
-  platform/wan_port.cpp
+  core/format_text.cpp
+  core/store_access.cpp
+  core/wan_port.cpp
   vlan/nat_port_vid.cpp
   vlan/commit_and_restart.cpp
 )
@@ -40,7 +40,7 @@ list(TRANSFORM VLANCFG_INTERNAL_STEP_SOURCES PREPEND ${VLANCFG_ROOT}/)
 
 set(VLANCFG_MODULE_SOURCES
   module/module_init.cpp
-  platform/json_reply.cpp
+  core/json_reply.cpp
   vlan/get_vlan_config.cpp
   vlan/get_vlan_8021q_config.cpp
   vlan/report_text.cpp

@@ -9,11 +9,11 @@
 
 #include <string>
 
+#include "core/wan_port.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/module_harness.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
-#include "platform/wan_port.h"
 
 namespace
 {

@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include <stdint.h>
 
+#include "core/format_text.h"
+#include "core/json_reply.h"
+#include "core/store_access.h"
+#include "core/wan_port.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
-#include "platform/json_reply.h"
-#include "platform/store_access.h"
-#include "platform/wan_port.h"
-#include "vlan/format_text.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include "core/format_text.h"
+#include "core/store_access.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/op_modes.h"
-#include "platform/store_access.h"
-#include "vlan/format_text.h"
 
 namespace
 {

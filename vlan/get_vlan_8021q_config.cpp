@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: MIT
 #include <stdint.h>
 
+#include "core/format_text.h"
+#include "core/store_access.h"
+#include "core/wan_port.h"
 #include "module/vlancfg.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/nat_defaults.h"
 #include "platform/op_modes.h"
-#include "platform/store_access.h"
-#include "platform/wan_port.h"
-#include "vlan/format_text.h"
 #include "vlan/report_text.h"
 
 namespace

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
+#include "core/format_text.h"
+#include "core/json_reply.h"
+#include "core/store_access.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
-#include "platform/json_reply.h"
-#include "platform/store_access.h"
-#include "vlan/format_text.h"
 
 int getVlanConfig(void *conn, void *, void *replyTo)
 {

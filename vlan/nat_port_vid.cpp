@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "vlan/nat_port_vid.h"
 
+#include "core/format_text.h"
+#include "core/store_access.h"
+#include "core/wan_port.h"
 #include "platform/items.h"
 #include "platform/nat_defaults.h"
 #include "platform/op_modes.h"
-#include "platform/store_access.h"
-#include "platform/wan_port.h"
-#include "vlan/format_text.h"
 
 namespace
 {

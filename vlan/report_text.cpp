@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "vlan/format_text.h"
+#include "core/format_text.h"
 
 void startReportText(ReportText *report, char *buffer, size_t size)
 {

@@ -3,15 +3,15 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include "core/format_text.h"
+#include "core/store_access.h"
+#include "core/wan_port.h"
 #include "module/vlancfg.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/nat_defaults.h"
 #include "platform/op_modes.h"
-#include "platform/store_access.h"
-#include "platform/wan_port.h"
 #include "vlan/commit_and_restart.h"
-#include "vlan/format_text.h"
 #include "vlan/nat_port_vid.h"
 
 namespace

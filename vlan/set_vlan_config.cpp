@@ -3,12 +3,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "core/store_access.h"
+#include "core/wan_port.h"
 #include "module/vlancfg.h"
 #include "platform/host.h"
 #include "platform/items.h"
 #include "platform/op_modes.h"
-#include "platform/store_access.h"
-#include "platform/wan_port.h"
 #include "vlan/commit_and_restart.h"
 #include "vlan/nat_port_vid.h"
 

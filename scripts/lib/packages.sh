@@ -46,8 +46,9 @@ ROUTER_LIBC_PACKAGES=(gcc-12-source uclibc-source linux-libc-dev-mipsel-cross li
 BENCH_PACKAGES=(valgrind libbenchmark-dev wrk curl jq)
 
 # Checks run by hand on the work tree: clang-format -i on every file written, valgrind over the
-# unit tests; reuse for the licence lines of every file.
-CHECK_PACKAGES=(clang-format valgrind reuse)
+# unit tests; reuse for the licence lines of every file; git, where the tree is a checkout, to
+# check that the list of the project's files made without it is git's.
+CHECK_PACKAGES=(clang-format valgrind reuse git)
 
 # scripts/fuzz: clang with libFuzzer and the sanitizer runtimes, and what the targets link.
 FUZZ_PACKAGES=(cmake make pkg-config clang-14 libclang-rt-14-dev libcjson-dev libcpp-httplib-dev)

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/wan_port.h"
 #include "module/vlancfg.h"
 #include "platform/items.h"
-#include "platform/wan_port.h"
 #include "tests/doubles/heap_double.h"
 #include "tests/doubles/host_double.h"
 #include "tests/doubles/os_double.h"

@@ -5,11 +5,11 @@
 #include <stdio.h>
 #include <time.h>
 
+#include "core/wan_port.h"
 #include "devhost/host/host_call_line.h"
 #include "devhost/host/host_call_log.h"
 #include "devhost/host/host_core.h"
 #include "devhost/host/host_core_controls.h"
-#include "platform/wan_port.h"
 #include "tests/doubles/trace.h"
 
 namespace doubles

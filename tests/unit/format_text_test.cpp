@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "core/format_text.h"
 #include "tests/unit/apply_support.h"
-#include "vlan/format_text.h"
 
 namespace
 {

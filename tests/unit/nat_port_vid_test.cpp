@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/wan_port.h"
 #include "platform/items.h"
-#include "platform/wan_port.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
 #include "tests/unit/apply_support.h"

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "core/store_access.h"
 #include "platform/items.h"
-#include "platform/store_access.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
 

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "core/wan_port.h"
 #include "platform/items.h"
-#include "platform/wan_port.h"
 #include "tests/doubles/store_double.h"
 #include "tests/doubles/trace.h"
 

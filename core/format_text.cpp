@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
-#include "vlan/format_text.h"
+#include "core/format_text.h"
 
 #include <stdio.h>
 

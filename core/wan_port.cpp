@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
-#include "platform/wan_port.h"
+#include "core/wan_port.h"
 
+#include "core/store_access.h"
 #include "platform/items.h"
 #include "platform/op_modes.h"
-#include "platform/store_access.h"
 
 int getWanPortMask()
 {

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "platform/ports.h"
+#include "core/ports.h"
 
 // wanPortIndex of a mask that names no single port: one past the last port position.
 constexpr int NO_WAN_PORT = PORT_COUNT;

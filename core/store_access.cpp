@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
-#include "platform/store_access.h"
+#include "core/store_access.h"
 
 #include "platform/store.h"
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
-#include "platform/json_reply.h"
+#include "core/json_reply.h"
 
 #include <stdlib.h>
 
