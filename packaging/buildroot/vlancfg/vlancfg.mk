@@ -29,6 +29,7 @@ $(foreach pkg,$(VLANCFG_PLATFORM_PACKAGES),$(if $(filter y,$(BR2_PACKAGE_$(call 
 	name the packages that install libtavolib.so and libapmib.so, or set the option to "" \
 	when the toolchain's sysroot holds the prebuilt libraries (see its help))))
 endif
+
 VLANCFG_CONF_OPTS = \
 	-DVLANCFG_MODULE_ONLY=ON \
 	-DVLANCFG_MODULE_DIR=$(call qstrip,$(BR2_PACKAGE_VLANCFG_MODULE_DIR))
