@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: the vlancfg authors
 # SPDX-License-Identifier: MIT
 # The build cache that fresh clones on one machine share: what takes minutes to make and does not
-# change between runs (Debian source packages, the router C libraries' sysroots), under
+# change between runs (Debian source packages, the router C libraries' sysroots, compiled objects), under
 # VLANCFG_CACHE_DIR (default ~/.cache/vlancfg, or $XDG_CACHE_HOME/vlancfg), one folder per entry:
 #   KIND/KEY/content/    what was made, as it was made
 #   KIND/KEY/sha256sums  every file of content/, checked before the entry is used
@@ -12,6 +12,17 @@
 
 cache_root() {
     echo "${VLANCFG_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vlancfg}"
+}
+
+# Compiled objects, in ccache's own store under the cache (ccache/): it keys each by the compiler,
+# its flags and every file the source reads, and checks an object before it hands it back. The
+# presets take it from VLANCFG_COMPILER_LAUNCHER; without ccache, builds go on without it.
+use_compiler_cache() {
+    command -v ccache >/dev/null 2>&1 || return 0
+    export VLANCFG_COMPILER_LAUNCHER=ccache
+    export CCACHE_DIR
+    CCACHE_DIR=$(cache_root)/ccache
+    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-2G}
 }
 
 # A key from everything an entry is made from: the words given and the files named after --.

@@ -95,15 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string body = typeEnd == std::string::npos ? "" : input.substr(typeEnd + 1);
 
     devhost::Fields fields;
-    devhost::FieldsProblem problem{0, ""};
+    devhost::HttpAnswer problem;
     const bool taken = devhost::collectFields(query, contentType, body, &fields, &problem);
 
     const std::string type = mediaTypeOf(contentType);
     if (!taken) {
-        FUZZ_CHECK(!problem.message.empty());
+        FUZZ_CHECK(!problem.error.empty());
         // The query is read first: a bad query is a 400 whatever the body's type.
         devhost::Fields queryFields;
-        devhost::FieldsProblem queryProblem{0, ""};
+        devhost::HttpAnswer queryProblem;
         const bool queryTaken = devhost::collectFields(query, "", "", &queryFields, &queryProblem);
         const bool otherType = !body.empty() && type != FORM_TYPE && type != "application/json";
         FUZZ_CHECK(problem.status == (queryTaken && otherType ? 415 : 400));

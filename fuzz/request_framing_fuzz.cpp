@@ -41,11 +41,10 @@ bool isRefusalStatus(int status)
     return status == 400 || status == 413 || status == 414 || status == 431 || status == 501;
 }
 
-void checkRefusal(const ReadRefusal &refusal)
+void checkRefusal(const HttpAnswer &refusal)
 {
     FUZZ_CHECK(isRefusalStatus(refusal.status));
-    // A 413 says the status's own text.
-    FUZZ_CHECK(refusal.status == 413 || !refusal.message.empty());
+    FUZZ_CHECK(!refusal.error.empty());
 }
 
 // A connection's reading: the stream arrives in reads of piece bytes; a refusal ends it.
@@ -60,7 +59,7 @@ std::vector<Outcome> frame(const std::string &stream, size_t piece)
         in.append(stream, at, piece);
         at += piece;
         for (;;) {
-            ReadRefusal refusal;
+            HttpAnswer refusal;
             ReadState state = ReadState::MORE;
             if (!inBody) {
                 state = readHead(&in, &read, &refusal);
@@ -80,7 +79,7 @@ std::vector<Outcome> frame(const std::string &stream, size_t piece)
             }
             if (state == ReadState::REFUSED) {
                 checkRefusal(refusal);
-                outcomes.push_back({refusal.status, refusal.message});
+                outcomes.push_back({refusal.status, refusal.error});
                 return outcomes;
             }
             const Request &request = read.parser->get();

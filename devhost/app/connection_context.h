@@ -8,6 +8,7 @@
 #include <stddef.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,17 +43,33 @@ class ConnectionRegistry
     std::map<HttpConnection *, std::weak_ptr<HttpConnection>> connections_;
 };
 
+// How long a connection waits for its client: the head from the moment the host waits for it
+// (the connection opened or the previous answer went out), however it trickles in; the body
+// after its head; an answer's write to a client that does not read.
+struct Deadlines {
+    std::chrono::milliseconds head{10000};
+    std::chrono::milliseconds body{5000};
+    std::chrono::milliseconds write{10000};
+};
+
+// serve --deadline-ms: the head's and the write's; the body's is half of it.
+inline Deadlines deadlinesOf(std::chrono::milliseconds head)
+{
+    return {head, head / 2, head};
+}
+
 struct ConnectionContext {
     ConnectionContext(HttpRoutes &routes, boost::asio::io_context &io,
-                      boost::asio::thread_pool &hooks)
-        : routes(routes), io(io), hooks(hooks)
+                      boost::asio::thread_pool &hooks, Deadlines deadlines)
+        : routes(routes), io(io), hooks(hooks), deadlines(deadlines)
     {
     }
 
     HttpRoutes &routes;
     boost::asio::io_context &io;     // the connections' thread
     boost::asio::thread_pool &hooks; // setters, and what waits for one
-    std::string host;                // as --listen names it
+    const Deadlines deadlines;
+    std::string host; // as --listen names it
     int port = 0;
     ConnectionRegistry registry;
     std::atomic<size_t> open{0};       // connections whose socket is open

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -56,16 +57,16 @@ HttpAnswer answerOf(const std::string &hook, const HostExchange &exchange,
                     const CommitReport &commits)
 {
     if (exchange.messageCount > 0)
-        return errorAnswerSaying(500, exchange.messages[0]);
+        return errorAnswer(500, exchange.messages[0]);
     if (exchange.faultCount > 0)
-        return errorAnswerSaying(500, hook + ": " + hostFaultText(exchange.faults[0]));
+        return errorAnswer(500, hook + ": " + hostFaultText(exchange.faults[0]));
     if (exchange.result != 0)
-        return errorAnswerSaying(500, hook + " failed without a message");
+        return errorAnswer(500, hook + " failed without a message");
     if (exchange.replyCount == 0)
-        return errorAnswerSaying(500, hook + " sent no reply");
+        return errorAnswer(500, hook + " sent no reply");
     if (exchange.replyCount > 1)
-        return errorAnswerSaying(500, hook + " replied " + std::to_string(exchange.replyCount) +
-                                          " times");
+        return errorAnswer(500,
+                           hook + " replied " + std::to_string(exchange.replyCount) + " times");
     HttpAnswer answer;
     answer.body = exchange.replyKind == HOST_REPLY_SET
                       ? setterBody(exchange, commits)
@@ -75,7 +76,7 @@ HttpAnswer answerOf(const std::string &hook, const HostExchange &exchange,
 
 HttpAnswer noSuchHook(const std::string &hook)
 {
-    return errorAnswerSaying(404, "no hook named \"" + hook + "\"");
+    return errorAnswer(404, "no hook named \"" + hook + "\"");
 }
 
 } // namespace
@@ -136,7 +137,15 @@ HttpAnswer HookRunner::callHeld(const Hook &hook, const Fields &fields)
     std::unique_ptr<HostExchange> exchange(new HostExchange);
     hostExchangeInit(exchange.get(), request.data(), static_cast<int>(request.size()));
     takeCommitReport();
+    {
+        std::lock_guard<std::mutex> guard(runningLock_);
+        running_.push_back(hook.name);
+    }
     hostCallHook(hook.handler, exchange.get());
+    {
+        std::lock_guard<std::mutex> guard(runningLock_);
+        running_.erase(std::find(running_.begin(), running_.end(), hook.name));
+    }
     // What the module printed for this request joins the request's own lines (host_output.h).
     fflush(stdout);
     CommitReport commits = takeCommitReport();
@@ -151,6 +160,12 @@ std::string HookRunner::settingsText()
 {
     std::shared_lock<std::shared_mutex> guard(storeUse_);
     return currentSettingsText();
+}
+
+std::vector<std::string> HookRunner::runningHooks()
+{
+    std::lock_guard<std::mutex> guard(runningLock_);
+    return running_;
 }
 
 std::vector<std::string> takeTrace()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ class HookRunner
     // The current settings, read between setters.
     std::string settingsText();
 
+    // The hooks running at the moment, from any thread: what a stop left behind names.
+    std::vector<std::string> runningHooks();
+
     // Hooks named set... change the store; every other hook only reads it.
     static bool isSetter(const std::string &hook);
 
@@ -59,6 +63,8 @@ class HookRunner
     HttpAnswer callHeld(const Hook &hook, const Fields &fields);
 
     std::shared_mutex storeUse_;
+    std::mutex runningLock_;
+    std::vector<std::string> running_;
     std::map<std::string, HookHandler> hooks_;
 };
 

@@ -19,6 +19,7 @@ struct HostOptions {
     bool resetStore = false;
     std::vector<std::string> storeFaults;
     std::vector<std::string> staticRoutes; // serve mode: PATH=FILE, a file's bytes served at PATH
+    int deadlineMs = 10000;                // serve mode: the head's and the write's deadline
     std::string hook;                      // call mode
     std::vector<std::string> fields;       // call mode: NAME=VALUE
 };

@@ -91,7 +91,7 @@ std::string jsonSafeText(const std::string &bytes)
     return text;
 }
 
-HttpAnswer errorAnswerSaying(int status, const std::string &message)
+HttpAnswer errorAnswer(int status, const std::string &message)
 {
     HttpAnswer answer;
     answer.status = status;
@@ -100,9 +100,9 @@ HttpAnswer errorAnswerSaying(int status, const std::string &message)
     return answer;
 }
 
-HttpAnswer errorAnswer(int status, const std::string &message)
+HttpAnswer errorAnswer(int status)
 {
-    return errorAnswerSaying(status, message.empty() ? statusText(status) : message);
+    return errorAnswer(status, statusText(status));
 }
 
 std::string errorBody(const std::string &message)

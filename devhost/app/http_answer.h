@@ -20,10 +20,10 @@ struct HttpAnswer {
     std::string error; // what an error answer says, as its body says it; empty otherwise
 };
 
-// {"error": message}, the message as given: a handler's ERR_MSG may be empty.
-HttpAnswer errorAnswerSaying(int status, const std::string &message);
-// An error answer: {"error": message}, or the status's own text when message is empty.
-HttpAnswer errorAnswer(int status, const std::string &message = "");
+// An error answer, a refusal's wherever it is found: {"error": message}, the message as given (a
+// handler's ERR_MSG may be empty), or the status's own text.
+HttpAnswer errorAnswer(int status, const std::string &message);
+HttpAnswer errorAnswer(int status);
 
 // {"error": message}, valid JSON whatever bytes the message holds (see jsonSafeText).
 std::string errorBody(const std::string &message);

@@ -18,21 +18,13 @@ namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using boost::system::error_code;
 
-// A request's head must be in within this from the moment the host waits for it (the
-// connection opened or the previous answer went out), however it trickles in; a connection
-// that sent nothing by then is closed as idle.
-constexpr auto HEAD_DEADLINE = std::chrono::seconds(10);
-// The body must follow its head within this.
-constexpr auto BODY_DEADLINE = std::chrono::seconds(5);
-// A client that does not read its answer.
-constexpr auto WRITE_DEADLINE = std::chrono::seconds(10);
 // After the last answer the host stops sending and reads what the client still sends, so that
 // closing with unread bytes does not reset the connection and lose the answer on the way.
 constexpr auto LINGER = std::chrono::seconds(2);
 
 // A HEAD's answer carries the length of the body a GET would get, and no body.
-http::response<http::string_body> responseOf(const HttpAnswer &answer, bool headOnly,
-                                             bool keepAlive, bool http10)
+http::response<http::string_body> responseOf(const HttpAnswer &answer, const RoutedRequest &request,
+                                             bool keepAlive)
 {
     http::response<http::string_body> response(http::int_to_status(answer.status), 11);
     if (response.result() == http::status::unknown)
@@ -43,33 +35,48 @@ http::response<http::string_body> responseOf(const HttpAnswer &answer, bool head
         response.set(http::field::allow, answer.allow);
     if (!keepAlive)
         response.set(http::field::connection, "close");
-    else if (http10)
+    else if (request.http10)
         response.set(http::field::connection, "keep-alive");
-    if (!headOnly)
+    if (!request.headOnly)
         response.body() = answer.body;
     return response;
 }
 
-// The request line's method and path as far as a head still coming holds them, for the log
-// line: a head refused before it was parsed has no other.
-void requestLineParts(const std::string &in, const RequestRead &read, std::string *method,
-                      std::string *path)
+// "10 s", "500 ms".
+std::string durationText(std::chrono::milliseconds duration)
 {
+    const long long ms = duration.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// An IPv4 client of a dual-stack socket arrives as ::ffff:a.b.c.d: it is a.b.c.d.
+asio::ip::address plainAddress(const asio::ip::address &address)
+{
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    return address;
+}
+
+// A head refused before it was routed, by what its request line shows so far (a request line
+// too long for the log is left out of it, all but its method).
+RoutedRequest refusedHead(const std::string &in, const RequestRead &read, HttpAnswer refusal)
+{
+    std::string method;
     std::string target;
-    requestLineOf(in, read, method, &target);
-    *path = pathOf(target);
+    requestLineOf(in, read, &method, &target);
+    return refusedUnread(method, refusal.status == 414 ? "" : pathOf(target), std::move(refusal));
 }
 
 } // namespace
 
-HttpConnection::HttpConnection(asio::ip::tcp::socket socket, ConnectionContext &context)
-    : socket_(std::move(socket)), deadline_(socket_.get_executor()), context_(context)
+HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const asio::ip::address &peer,
+                               ConnectionContext &context)
+    : socket_(std::move(socket)), deadline_(socket_.get_executor()), context_(context),
+      remote_(plainAddress(peer).to_string())
 {
     error_code ec;
-    const asio::ip::tcp::endpoint local = socket_.local_endpoint(ec);
-    site_ = siteNamesOf(context_.host, local.address().to_string(), local.address().is_loopback(),
-                        context_.port);
-    remote_ = socket_.remote_endpoint(ec).address().to_string();
+    const asio::ip::address local = plainAddress(socket_.local_endpoint(ec).address());
+    site_ = siteNamesOf(context_.host, local.to_string(), local.is_loopback(), context_.port);
 }
 
 HttpConnection::~HttpConnection()
@@ -91,7 +98,7 @@ void HttpConnection::start()
 
 void HttpConnection::stop()
 {
-    if (phase_ != Phase::ANSWERING)
+    if (phase_ != Phase::HOOK && phase_ != Phase::WRITING)
         closeNow();
 }
 
@@ -99,30 +106,26 @@ void HttpConnection::awaitHead()
 {
     phase_ = Phase::HEAD;
     startRequest(&read_);
-    method_.clear();
-    path_.clear();
-    arm(HEAD_DEADLINE);
-    continueHead();
+    arm(context_.deadlines.head);
+    read();
 }
 
-void HttpConnection::continueHead()
+// Takes what came: the head, then the body; reads more while neither is in.
+void HttpConnection::read()
 {
-    ReadRefusal refusal;
-    switch (readHead(&in_, &read_, &refusal)) {
+    HttpAnswer refusal;
+    const bool head = phase_ == Phase::HEAD;
+    switch (head ? readHead(&in_, &read_, &refusal) : readBody(&in_, &read_, &refusal)) {
     case ReadState::MORE:
-        readMore(&HttpConnection::continueHead);
+        readMore();
         return;
-    case ReadState::REFUSED: {
-        std::string path;
-        requestLineParts(in_, read_, &method_, &path);
-        // A request line too long for the log is left out of it, all but its method.
-        if (refusal.status != 414)
-            path_ = path;
-        refuse(errorAnswer(refusal.status, refusal.message));
+    case ReadState::REFUSED:
+        if (head)
+            routed_ = refusedHead(in_, read_, refusal);
+        refuse(refusal);
         return;
-    }
     case ReadState::DONE:
-        startBody();
+        head ? startBody() : answer();
         return;
     }
 }
@@ -130,12 +133,10 @@ void HttpConnection::continueHead()
 void HttpConnection::startBody()
 {
     const Request &request = read_.parser->get();
-    method_ = std::string(request.method_string());
-    path_ = pathOf(std::string(request.target()));
-    const unsigned long long length = read_.parser->content_length().value_or(0);
-    routed_ = context_.routes.route(request.base(), length, site_);
-    if (routed_.refused) {
-        refuse(routed_.refusal);
+    routed_ =
+        context_.routes.route(request.base(), read_.parser->content_length().value_or(0), site_);
+    if (routed_.refusal) {
+        refuse(*routed_.refusal);
         return;
     }
     // An HTTP/1.0 client knows no interim answer: it is sent none and waits or sends anyway.
@@ -143,73 +144,49 @@ void HttpConnection::startBody()
     const bool continueAsked = request.version() >= 11 && expect != request.end() &&
                                boost::beast::iequals(expect->value(), "100-continue");
     phase_ = Phase::BODY;
-    arm(BODY_DEADLINE);
+    arm(context_.deadlines.body);
     if (read_.parser->is_done() || !in_.empty() || !continueAsked) {
-        continueBody();
+        read();
         return;
     }
     // The client waits for this before it sends its body.
     interim_.emplace(http::status::continue_, 11);
     http::async_write(socket_, *interim_, [self = shared_from_this()](error_code ec, size_t) {
-        if (self->timedOut_)
-            self->onTimeout();
-        else if (ec)
+        if (self->phase_ != Phase::BODY)
+            return;
+        if (ec)
             self->closeNow();
         else
-            self->continueBody();
+            self->read();
     });
-}
-
-void HttpConnection::continueBody()
-{
-    ReadRefusal refusal;
-    switch (readBody(&in_, &read_, &refusal)) {
-    case ReadState::MORE:
-        readMore(&HttpConnection::continueBody);
-        return;
-    case ReadState::REFUSED:
-        refuse(errorAnswer(refusal.status, refusal.message));
-        return;
-    case ReadState::DONE:
-        answer();
-        return;
-    }
 }
 
 void HttpConnection::answer()
 {
-    disarm();
-    phase_ = Phase::ANSWERING;
-    Request request = read_.parser->release();
+    deadline_.expires_at(asio::steady_timer::time_point::max());
+    context_.routes.takeFields(read_.parser->get().body(), &routed_);
     read_.parser.reset();
-    keepAlive_ = request.keep_alive();
-    http10_ = request.version() == 10;
-    headOnly_ = request.method() == http::verb::head;
-    context_.routes.takeFields(request.body(), &routed_);
-    if (routed_.refused) {
-        logRequest(remote_, method_, path_, routed_.refusal, {});
-        send(routed_.refusal);
+    if (routed_.refusal) {
+        logRequest(remote_, routed_.method, routed_.path, *routed_.refusal, {});
+        send(*routed_.refusal);
         return;
     }
-    answerRouted();
-}
-
-void HttpConnection::answerRouted()
-{
     // A getter takes microseconds: handing it to another thread and back would cost more than
     // it does, so it runs here unless a setter holds the store.
     HttpAnswer answer;
     if (context_.routes.answerWithoutWaiting(routed_, &answer)) {
-        logRequest(remote_, method_, path_, answer, takeTrace());
+        logRequest(remote_, routed_.method, routed_.path, answer, takeTrace());
         send(answer);
         return;
     }
     // A hook thread answers what waits for the store; the answer comes back here to be written.
     // The work guard keeps the connections' thread running meanwhile, even while the host stops.
+    phase_ = Phase::HOOK;
     asio::post(context_.hooks,
                [self = shared_from_this(), guard = asio::make_work_guard(context_.io)]() mutable {
-                   HttpAnswer answer = self->context_.routes.answer(self->routed_);
-                   logRequest(self->remote_, self->method_, self->path_, answer, takeTrace());
+                   const RoutedRequest &routed = self->routed_;
+                   HttpAnswer answer = self->context_.routes.answer(routed);
+                   logRequest(self->remote_, routed.method, routed.path, answer, takeTrace());
                    HttpConnection *connection = self.get();
                    // Handed over whole, so that the connection ends on its own thread.
                    asio::post(connection->socket_.get_executor(),
@@ -220,12 +197,14 @@ void HttpConnection::answerRouted()
 
 void HttpConnection::send(const HttpAnswer &answer)
 {
-    phase_ = Phase::ANSWERING;
-    const bool close = !keepAlive_ || context_.stopping;
-    out_.emplace(responseOf(answer, headOnly_, !close, http10_));
-    arm(WRITE_DEADLINE);
+    phase_ = Phase::WRITING;
+    const bool close = !routed_.keepAlive || context_.stopping;
+    out_.emplace(responseOf(answer, routed_, !close));
+    arm(context_.deadlines.write);
     http::async_write(socket_, *out_, [self = shared_from_this(), close](error_code ec, size_t) {
-        if (self->timedOut_ || ec)
+        if (self->phase_ != Phase::WRITING)
+            return;
+        if (ec)
             self->closeNow();
         else if (close)
             self->closeGracefully();
@@ -240,12 +219,9 @@ void HttpConnection::send(const HttpAnswer &answer)
 // request, so the connection closes after it.
 void HttpConnection::refuse(const HttpAnswer &answer)
 {
-    logRequest(remote_, method_.empty() ? "-" : method_, path_, answer, {});
+    logRequest(remote_, routed_.method, routed_.path, answer, {});
     read_.parser.reset();
-    keepAlive_ = false;
-    http10_ = false;
-    // What a HEAD is refused with is a head too.
-    headOnly_ = method_ == "HEAD";
+    routed_.keepAlive = false;
     send(answer);
 }
 
@@ -255,13 +231,8 @@ void HttpConnection::closeGracefully()
     error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
     arm(LINGER);
-    discard();
-}
-
-void HttpConnection::discard()
-{
     in_.clear();
-    readMore(&HttpConnection::discard);
+    readMore();
 }
 
 void HttpConnection::closeNow()
@@ -273,67 +244,53 @@ void HttpConnection::closeNow()
         counted_ = false;
         --context_.open;
     }
-    disarm();
+    deadline_.cancel();
     error_code ec;
     socket_.close(ec);
 }
 
-void HttpConnection::readMore(Step next)
+void HttpConnection::readMore()
 {
     socket_.async_read_some(asio::buffer(chunk_),
-                            [self = shared_from_this(), next](error_code ec, size_t got) {
-                                if (self->timedOut_) {
-                                    self->onTimeout();
+                            [self = shared_from_this(), phase = phase_](error_code ec, size_t got) {
+                                if (self->phase_ != phase)
                                     return;
-                                }
-                                if (ec || self->phase_ == Phase::CLOSED) {
+                                if (ec) {
                                     self->closeNow();
                                     return;
                                 }
                                 self->lastActive_ = std::chrono::steady_clock::now();
+                                if (phase == Phase::CLOSING) {
+                                    self->readMore(); // what comes after the last answer is dropped
+                                    return;
+                                }
                                 self->in_.append(self->chunk_.data(), got);
-                                ((*self).*next)();
+                                self->read();
                             });
 }
 
-void HttpConnection::arm(std::chrono::seconds timeout)
+// The one deadline of the phase: a later arm, an answer or a close overtakes it.
+void HttpConnection::arm(std::chrono::milliseconds timeout)
 {
-    const unsigned generation = ++generation_;
-    timedOut_ = false;
     deadline_.expires_after(timeout);
-    deadline_.async_wait(
-        [weak = std::weak_ptr<HttpConnection>(shared_from_this()), generation](error_code ec) {
-            auto self = weak.lock();
-            if (!ec && self && self->generation_ == generation)
-                self->onDeadline();
-        });
+    deadline_.async_wait([weak = weak_from_this()](error_code ec) {
+        auto self = weak.lock();
+        if (!ec && self && self->deadline_.expiry() <= asio::steady_timer::clock_type::now())
+            self->onDeadline();
+    });
 }
 
-void HttpConnection::disarm()
-{
-    ++generation_;
-    timedOut_ = false;
-    deadline_.cancel();
-}
-
+// The pending read or write ends, its handler stale: what to do is decided here.
 void HttpConnection::onDeadline()
 {
-    timedOut_ = true;
-    // The pending read or write ends at once, and its handler sees timedOut_.
+    const Phase phase = phase_;
     error_code ec;
     socket_.cancel(ec);
-}
-
-void HttpConnection::onTimeout()
-{
-    const Phase phase = phase_;
-    if (phase == Phase::CLOSED)
-        return;
-    timedOut_ = false;
     if (phase == Phase::HEAD && !in_.empty()) {
-        requestLineParts(in_, read_, &method_, &path_);
-        refuse(errorAnswer(408, "the request head did not arrive in full within " +
-                                    std::to_string(HEAD_DEADLINE.count()) + " s"));
+        const HttpAnswer late = errorAnswer(408, "the request head did not arrive in full within " +
+                                                     durationText(context_.deadlines.head));
+        routed_ = refusedHead(in_, read_, late);
+        refuse(late);
     } else if (phase == Phase::BODY) {
         refuse(errorAnswer(408));
     } else {

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
-// One client connection: requests read one after the other (pipelined ones in order), each head
-// within a deadline of its own, each answer written before the next request is read, and a
+// One client connection: requests read one after the other (pipelined ones in order), each
+// answered before the next is read, one deadline at a time for what the host waits for, and a
 // lingering close so that an answer is not lost to a reset.
 #pragma once
 
@@ -25,7 +25,9 @@ namespace devhost
 class HttpConnection : public std::enable_shared_from_this<HttpConnection>
 {
   public:
-    HttpConnection(boost::asio::ip::tcp::socket socket, ConnectionContext &context);
+    // peer: the client's address as the accept gave it, which a reset cannot take away.
+    HttpConnection(boost::asio::ip::tcp::socket socket, const boost::asio::ip::address &peer,
+                   ConnectionContext &context);
     ~HttpConnection();
     HttpConnection(const HttpConnection &) = delete;
     HttpConnection &operator=(const HttpConnection &) = delete;
@@ -34,52 +36,40 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     // The host stops: closes now unless a request is being answered, which then closes after.
     void stop();
     void closeNow();
-    // Open and not being answered: a connection the listener may close when it is full.
-    bool idle() const { return phase_ != Phase::ANSWERING && phase_ != Phase::CLOSED; }
+    // Open and not running a hook: a connection the listener may close when it is full, reading
+    // or writing.
+    bool evictable() const { return phase_ != Phase::HOOK && phase_ != Phase::CLOSED; }
     // Bytes came or an answer went.
     std::chrono::steady_clock::time_point lastActive() const { return lastActive_; }
 
   private:
-    enum class Phase { HEAD, BODY, ANSWERING, CLOSING, CLOSED };
-    using Step = void (HttpConnection::*)();
+    // What the connection waits for. A handler of a read or a write started in another phase
+    // than the current one is stale: a deadline or a close has taken over since.
+    enum class Phase { HEAD, BODY, HOOK, WRITING, CLOSING, CLOSED };
 
     void awaitHead();
-    void continueHead();
+    void read();
     void startBody();
-    void continueBody();
     void answer();
     void send(const HttpAnswer &answer);
-    void answerRouted();
     void refuse(const HttpAnswer &answer);
     void closeGracefully();
-    void discard();
-
-    void readMore(Step next);
-    void arm(std::chrono::seconds timeout);
-    void disarm();
+    void readMore();
+    void arm(std::chrono::milliseconds timeout);
     void onDeadline();
-    void onTimeout();
 
     boost::asio::ip::tcp::socket socket_;
-    boost::asio::steady_timer deadline_;
+    boost::asio::steady_timer deadline_; // of what the current phase waits for
     ConnectionContext &context_;
     SiteNames site_;
-    std::string remote_;
-
+    std::string remote_; // the client's address, for the log
     Phase phase_ = Phase::HEAD;
     bool counted_ = false; // in the context's count of open connections
     std::chrono::steady_clock::time_point lastActive_;
-    unsigned generation_ = 0; // of the deadline armed last
-    bool timedOut_ = false;
     std::array<char, 16384> chunk_;
     std::string in_;   // received and not yet taken: the rest of a head, a body, the next request
     RequestRead read_; // its head, and its body as it comes
     RoutedRequest routed_; // what the request being read or answered asks for
-    std::string method_;   // of the request being read or answered, for the log
-    std::string path_;
-    bool headOnly_ = false;
-    bool keepAlive_ = true;
-    bool http10_ = false;
     std::optional<boost::beast::http::response<boost::beast::http::string_body>> out_;
     std::optional<boost::beast::http::response<boost::beast::http::empty_body>> interim_;
 };

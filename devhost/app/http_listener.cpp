@@ -53,9 +53,9 @@ size_t connectionCap()
     return limit.rlim_cur > RESERVED_DESCRIPTORS + 1 ? limit.rlim_cur - RESERVED_DESCRIPTORS : 1;
 }
 
-HttpListener::HttpListener(HttpRoutes &routes)
-    : hookThreads_(hookThreadCount()), context_(routes, io_, hookThreads_), acceptor_(io_),
-      acceptPause_(io_), abandon_(io_)
+HttpListener::HttpListener(HttpRoutes &routes, Deadlines deadlines)
+    : hookThreads_(hookThreadCount()), context_(routes, io_, hookThreads_, deadlines),
+      acceptor_(io_), acceptPause_(io_), abandon_(io_)
 {
     // The last connection gone, a stopping host need not wait out the rest of the second.
     context_.lastOneGone = [this] {
@@ -107,7 +107,7 @@ bool HttpListener::listen(const std::string &host, int port, std::string *error)
 
 void HttpListener::accept()
 {
-    acceptor_.async_accept([this](error_code ec, asio::ip::tcp::socket socket) {
+    acceptor_.async_accept(peer_, [this](error_code ec, asio::ip::tcp::socket socket) {
         if (context_.stopping)
             return;
         if (ec) {
@@ -120,9 +120,9 @@ void HttpListener::accept()
         }
         // Answers are small: sent at once, not held back for the client's acknowledgement.
         socket.set_option(asio::ip::tcp::no_delay(true), ec);
-        if (context_.open >= cap_)
-            closeLongestIdle();
-        std::make_shared<HttpConnection>(std::move(socket), context_)->start();
+        // Full, and every connection runs a hook: the new one waits for none of them.
+        if (context_.open < cap_ || closeStalest())
+            std::make_shared<HttpConnection>(std::move(socket), peer_.address(), context_)->start();
         accept();
     });
 }
@@ -156,16 +156,17 @@ void HttpListener::stop()
     });
 }
 
-void HttpListener::closeLongestIdle()
+bool HttpListener::closeStalest()
 {
     const std::vector<std::shared_ptr<HttpConnection>> open = context_.registry.open();
-    HttpConnection *idlest = nullptr;
+    HttpConnection *stalest = nullptr;
     for (const auto &connection : open)
-        if (connection->idle() &&
-            (idlest == nullptr || connection->lastActive() < idlest->lastActive()))
-            idlest = connection.get();
-    if (idlest != nullptr)
-        idlest->closeNow();
+        if (connection->evictable() &&
+            (stalest == nullptr || connection->lastActive() < stalest->lastActive()))
+            stalest = connection.get();
+    if (stalest != nullptr)
+        stalest->closeNow();
+    return stalest != nullptr;
 }
 
 } // namespace devhost

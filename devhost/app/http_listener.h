@@ -34,14 +34,14 @@ void raiseDescriptorLimit();
 // After stop(), the answers still being written get this long; then their connections close.
 constexpr auto ANSWER_WAIT_AT_STOP = std::chrono::seconds(1);
 
-// Below the soft descriptor limit, so that a full host still accepts: then the connection idle
-// the longest is closed for the new one.
+// Below the soft descriptor limit, so that a full host still accepts: then the connection whose
+// last progress is the oldest, unless it runs a hook, is closed for the new one.
 size_t connectionCap();
 
 class HttpListener
 {
   public:
-    explicit HttpListener(HttpRoutes &routes);
+    HttpListener(HttpRoutes &routes, Deadlines deadlines);
     HttpListener(const HttpListener &) = delete;
     HttpListener &operator=(const HttpListener &) = delete;
 
@@ -58,14 +58,16 @@ class HttpListener
 
   private:
     void accept();
-    // At the cap: closes the connection idle the longest that is not being answered.
-    void closeLongestIdle();
+    // At the cap: closes the connection whose last progress is the oldest (a read, an answer
+    // written) among those not running a hook; false when every one runs a hook.
+    bool closeStalest();
 
     boost::asio::io_context io_;
     boost::asio::thread_pool hookThreads_;
     // Outlives io_: a connection that io_ still holds leaves its registry when it ends.
     ConnectionContext context_;
     boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::ip::tcp::endpoint peer_; // of the connection being accepted
     boost::asio::steady_timer acceptPause_;
     boost::asio::steady_timer abandon_; // the end of the answers' wait at stop
     size_t cap_ = 0;

@@ -101,17 +101,30 @@ bool methodAllowed(bool setter, http::verb method, HttpAnswer *answer)
 {
     if (setter ? method == http::verb::post : isGet(method) || method == http::verb::post)
         return true;
-    *answer = errorAnswer(405, setter ? "method not allowed: use POST" : "");
+    *answer = setter ? errorAnswer(405, "method not allowed: use POST") : errorAnswer(405);
     answer->allow = setter ? "POST" : "GET, POST";
     return false;
 }
 
-RoutedRequest refused(HttpAnswer answer)
+RoutedRequest refused(RoutedRequest request, HttpAnswer answer)
 {
-    RoutedRequest request;
-    request.refused = true;
     request.refusal = std::move(answer);
     return request;
+}
+
+// Every Connection line counts, not the first alone: a close in any ends the connection after
+// this answer (RFC 9112, 9.6); an HTTP/1.0 client keeps it only when it asks to.
+bool keepsAlive(const RequestHead &head)
+{
+    bool close = false;
+    bool keep = false;
+    const auto lines = head.equal_range(http::field::connection);
+    for (auto line = lines.first; line != lines.second; ++line)
+        for (const auto &token : http::token_list(line->value())) {
+            close = close || boost::beast::iequals(token, "close");
+            keep = keep || boost::beast::iequals(token, "keep-alive");
+        }
+    return !close && (head.version() >= 11 || keep);
 }
 
 } // namespace
@@ -136,16 +149,21 @@ void HttpRoutes::addStatic(const std::string &path, const std::string &content)
 RoutedRequest HttpRoutes::route(const RequestHead &head, unsigned long long bodyLength,
                                 const SiteNames &site) const
 {
+    const std::string target(head.target());
+    RoutedRequest request;
+    request.method = std::string(head.method_string());
+    request.path = pathOf(target);
+    request.headOnly = head.method() == http::verb::head;
+    request.keepAlive = keepsAlive(head);
+    request.http10 = head.version() == 10;
+    const std::string &path = request.path;
     // Without a Host an HTTP/1.1 request names no site to check.
     if (head.version() >= 11 && head.find(http::field::host) == head.end())
-        return refused(errorAnswer(400, "Host missing: an HTTP/1.1 request must name it"));
+        return refused(request, errorAnswer(400, "Host missing: an HTTP/1.1 request must name it"));
     std::string problem;
     if (!fromOwnSite(valuesOf(head, http::field::host), valuesOf(head, http::field::origin), site,
                      &problem))
-        return refused(errorAnswer(403, problem));
-    const std::string target(head.target());
-    const std::string path = pathOf(target);
-    RoutedRequest request;
+        return refused(request, errorAnswer(403, problem));
     request.get = isGet(head.method());
     if (path.compare(0, HOOK_PREFIX.size(), HOOK_PREFIX) == 0) {
         request.target = RoutedRequest::Target::HOOK;
@@ -169,9 +187,9 @@ RoutedRequest HttpRoutes::route(const RequestHead &head, unsigned long long body
                      request.target == RoutedRequest::Target::HOOK_LIST;
     HttpAnswer answer;
     if (api && !methodAllowed(request.hook.setter, head.method(), &answer))
-        return refused(answer);
+        return refused(request, answer);
     if (bodyLength > MAX_BODY_SIZE)
-        return refused(errorAnswer(413));
+        return refused(request, errorAnswer(413));
     return request;
 }
 
@@ -179,11 +197,10 @@ void HttpRoutes::takeFields(const std::string &body, RoutedRequest *request) con
 {
     if (request->target != RoutedRequest::Target::HOOK)
         return;
-    FieldsProblem problem;
-    if (!collectFields(request->query, request->contentType, body, &request->fields, &problem)) {
-        request->refused = true;
-        request->refusal = errorAnswer(problem.status, problem.message);
-    }
+    // Read whole, the request leaves the connection as it asked.
+    HttpAnswer refusal;
+    if (!collectFields(request->query, request->contentType, body, &request->fields, &refusal))
+        request->refusal = refusal;
 }
 
 bool HttpRoutes::answerWithoutWaiting(const RoutedRequest &request, HttpAnswer *answer)
@@ -218,6 +235,15 @@ HttpAnswer HttpRoutes::answer(const RoutedRequest &request)
         break;
     }
     return errorAnswer(404);
+}
+
+RoutedRequest refusedUnread(const std::string &method, const std::string &path, HttpAnswer refusal)
+{
+    RoutedRequest request;
+    request.method = method.empty() ? "-" : method;
+    request.path = path;
+    request.headOnly = method == "HEAD";
+    return refused(request, std::move(refusal));
 }
 
 std::string pathOf(const std::string &target)

@@ -9,6 +9,7 @@
 #include <stddef.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include <boost/beast/http.hpp>
@@ -27,19 +28,27 @@ struct StaticFile {
     const char *type;
 };
 
-// One request as routed: what it asks for, and everything the later steps need of it.
+// One request as routed: what it asks for or why it is refused, and everything the later steps
+// need of it (its fields once its body is in, its answer, its log line).
 struct RoutedRequest {
     enum class Target { FILE, HOOK_LIST, STORE, HOOK, NOT_FOUND };
     Target target = Target::NOT_FOUND;
-    bool get = false; // GET or HEAD
-    Hook hook;        // of a HOOK
+    std::string method = "-"; // as sent, for the log
+    std::string path;         // percent-decoded, without the query
+    bool get = false;         // GET or HEAD
+    bool headOnly = false;    // HEAD: the answer's head alone
+    bool keepAlive = false;   // the connection stays open after the answer
+    bool http10 = false;
+    Hook hook; // of a HOOK
     const StaticFile *file = nullptr;
     std::string query; // of a HOOK: the target's text after '?', as sent
     std::string contentType;
-    Fields fields;        // of a HOOK, once its body is in
-    bool refused = false; // answered by refusal without going further
-    HttpAnswer refusal;
+    Fields fields;                     // of a HOOK, once its body is in
+    std::optional<HttpAnswer> refusal; // answered so, without going further
 };
+
+// A request refused before its head could be read: what its request line shows, if anything.
+RoutedRequest refusedUnread(const std::string &method, const std::string &path, HttpAnswer refusal);
 
 class HttpRoutes
 {

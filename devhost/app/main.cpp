@@ -44,6 +44,12 @@ int main(int argc, char **argv)
     serve->add_option(
         "--static-route", options.staticRoutes,
         "PATH=FILE: serve FILE's content at PATH, as read at start (for comparisons)");
+    serve
+        ->add_option("--deadline-ms", options.deadlineMs,
+                     "How long a request's head and an answer's write may take, in ms; a body "
+                     "gets half of it after its head")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
     addCommonOptions(serve, options);
     CLI::App *call = app.add_subcommand("call", "Run one hook and print its reply");
     call->add_option("hook", options.hook, "Hook name, such as getVlan8021Q_Config")->required();

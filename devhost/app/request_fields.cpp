@@ -32,15 +32,15 @@ std::string quoted(const std::string &text)
     return "\"" + text + "\"";
 }
 
-bool fail(FieldsProblem *problem, const std::string &message)
+bool fail(HttpAnswer *problem, const std::string &message)
 {
-    *problem = {400, message};
+    *problem = errorAnswer(400, message);
     return false;
 }
 
 // Adds one field; a name met before, in the query or the body, is refused.
 bool addField(const std::string &name, const std::string &value, Fields *fields,
-              FieldsProblem *problem)
+              HttpAnswer *problem)
 {
     if (name.find('\0') != std::string::npos)
         return fail(problem, "a field name holds a NUL byte");
@@ -52,8 +52,7 @@ bool addField(const std::string &name, const std::string &value, Fields *fields,
 }
 
 // Form decoding: '+' is a blank and '%' is followed by exactly two hex digits.
-bool decode(const std::string &text, const char *where, std::string *decoded,
-            FieldsProblem *problem)
+bool decode(const std::string &text, const char *where, std::string *decoded, HttpAnswer *problem)
 {
     decoded->clear();
     for (size_t i = 0; i < text.size(); ++i) {
@@ -76,7 +75,7 @@ bool decode(const std::string &text, const char *where, std::string *decoded,
 
 // name=value pairs joined by '&'; empty pairs (a trailing '&') are skipped, a pair without '='
 // is a name with an empty value.
-bool formFields(const std::string &text, const char *where, Fields *fields, FieldsProblem *problem)
+bool formFields(const std::string &text, const char *where, Fields *fields, HttpAnswer *problem)
 {
     size_t start = 0;
     while (start <= text.size()) {
@@ -140,7 +139,7 @@ bool hasEscapedNul(const std::string &body)
     return false;
 }
 
-bool jsonFields(const std::string &body, Fields *fields, FieldsProblem *problem)
+bool jsonFields(const std::string &body, Fields *fields, HttpAnswer *problem)
 {
     // Nothing but blanks may follow the object: the string's own terminating zero ends the text.
     cJSON *root = cJSON_ParseWithLengthOpts(body.c_str(), body.size() + 1, nullptr, true);
@@ -177,7 +176,7 @@ int hexValue(char c)
 }
 
 bool collectFields(const std::string &query, const std::string &contentType,
-                   const std::string &body, Fields *fields, FieldsProblem *problem)
+                   const std::string &body, Fields *fields, HttpAnswer *problem)
 {
     fields->clear();
     if (query.find('\0') != std::string::npos)
@@ -188,8 +187,9 @@ bool collectFields(const std::string &query, const std::string &contentType,
         return true;
     const std::string type = mediaType(contentType);
     if (type != FORM_TYPE && type != JSON_TYPE) {
-        *problem = {415, "the body must be form-encoded (application/x-www-form-urlencoded) or "
-                         "a JSON object (application/json)"};
+        *problem =
+            errorAnswer(415, "the body must be form-encoded (application/x-www-form-urlencoded) or "
+                             "a JSON object (application/json)");
         return false;
     }
     if (body.find('\0') != std::string::npos)

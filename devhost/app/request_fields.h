@@ -10,22 +10,19 @@
 #include <map>
 #include <string>
 
+#include "devhost/app/http_answer.h"
+
 namespace devhost
 {
 
 using Fields = std::map<std::string, std::string>;
 
-struct FieldsProblem {
-    int status;
-    std::string message;
-};
-
 // query: the request target's text after its '?', still percent-encoded, as it was sent; body:
 // the body as it came. The media type of contentType is compared without regard to case and
-// its parameters ("; charset=utf-8") are ignored. False with the HTTP status (400, or 415 for a
-// body of another type) and a message saying what was wrong.
+// its parameters ("; charset=utf-8") are ignored. False with the refusal: 400, or 415 for a body
+// of another type, saying what was wrong.
 bool collectFields(const std::string &query, const std::string &contentType,
-                   const std::string &body, Fields *fields, FieldsProblem *problem);
+                   const std::string &body, Fields *fields, HttpAnswer *refusal);
 
 // The value of one hex digit of a percent-encoding, or -1 for any other character.
 int hexValue(char c);

@@ -25,9 +25,16 @@ constexpr size_t MAX_HEAD = MAX_REQUEST_LINE + 2 + MAX_HEADERS_SIZE + 2;
 // Every number of this many decimal digits fits the length; some of one digit more do not.
 constexpr size_t MAX_LENGTH_DIGITS = std::numeric_limits<unsigned long long>::digits10;
 
-ReadState refuse(ReadRefusal *refusal, int status, const std::string &message)
+ReadState refuse(HttpAnswer *refusal, int status, const std::string &message)
 {
-    *refusal = {status, message};
+    *refusal = errorAnswer(status, message);
+    return ReadState::REFUSED;
+}
+
+// A body over its limit: the status's own text, as the route's 413 says it.
+ReadState tooLarge(HttpAnswer *refusal)
+{
+    *refusal = errorAnswer(413);
     return ReadState::REFUSED;
 }
 
@@ -52,7 +59,7 @@ std::string trimmed(string_view text)
 
 // The parts of the head's first held bytes that its limits count: the request line, and the header
 // lines together once it has ended.
-ReadState checkHeldHead(const std::string &in, size_t held, RequestRead *read, ReadRefusal *refusal)
+ReadState checkHeldHead(const std::string &in, size_t held, RequestRead *read, HttpAnswer *refusal)
 {
     if (read->requestLineEnd == std::string::npos) {
         read->requestLineEnd = in.find("\r\n", read->searched);
@@ -71,7 +78,7 @@ ReadState checkHeldHead(const std::string &in, size_t held, RequestRead *read, R
 
 // The header lines of a head the parser read whole. It keeps a field without the blanks around
 // its value: its line is at least this.
-ReadState checkHeaderLines(const RequestHead &head, ReadRefusal *refusal)
+ReadState checkHeaderLines(const RequestHead &head, HttpAnswer *refusal)
 {
     for (const auto &field : head)
         if (field.name_string().size() + 1 + field.value().size() > MAX_HEADER_LINE)
@@ -81,7 +88,7 @@ ReadState checkHeaderLines(const RequestHead &head, ReadRefusal *refusal)
 }
 
 // One Content-Length of decimal digits, or none.
-ReadState checkContentLength(const RequestHead &head, ReadRefusal *refusal)
+ReadState checkContentLength(const RequestHead &head, HttpAnswer *refusal)
 {
     const auto range = head.equal_range(http::field::content_length);
     if (range.first == range.second)
@@ -97,7 +104,7 @@ ReadState checkContentLength(const RequestHead &head, ReadRefusal *refusal)
 
 // Only chunked alone is taken: 400 when chunked is not the last coding or the request is
 // HTTP/1.0, 501 for any other coding.
-ReadState checkTransferEncoding(const RequestHead &head, ReadRefusal *refusal)
+ReadState checkTransferEncoding(const RequestHead &head, HttpAnswer *refusal)
 {
     std::vector<std::string> codings;
     bool given = false;
@@ -144,16 +151,25 @@ std::string contentLengthProblem(const std::string &in, size_t stop, const Reque
            "\" is not a number";
 }
 
-std::string headProblem(const std::string &in, size_t stop, const RequestParser &parser,
-                        error_code ec)
+// The one place Beast's error codes become refusals; in and stop: the input the parser was given
+// and where it stopped in it.
+ReadState beastRefusal(error_code ec, const std::string &in, size_t stop,
+                       const RequestParser &parser, HttpAnswer *refusal)
 {
+    if (ec == http::error::header_limit || ec == http::error::need_more)
+        return refuse(refusal, 431, limitText("request head too large", MAX_HEAD, " bytes"));
+    if (ec == http::error::body_limit)
+        return tooLarge(refusal);
     if (ec == http::error::bad_content_length)
-        return contentLengthProblem(in, stop, parser.get());
+        return refuse(refusal, 400, contentLengthProblem(in, stop, parser.get()));
     if (ec == http::error::bad_transfer_encoding)
-        return parser.get().count(http::field::content_length) > 0
-                   ? "Content-Length and Transfer-Encoding together"
-                   : "chunked is not the last transfer coding";
-    return "malformed request: " + ec.message();
+        return refuse(refusal, 400,
+                      parser.get().count(http::field::content_length) > 0
+                          ? "Content-Length and Transfer-Encoding together"
+                          : "chunked is not the last transfer coding");
+    return refuse(refusal, 400,
+                  (parser.is_header_done() ? "malformed chunked body: " : "malformed request: ") +
+                      ec.message());
 }
 
 size_t hexDigitsAt(const std::string &in, size_t start, size_t end)
@@ -164,7 +180,7 @@ size_t hexDigitsAt(const std::string &in, size_t start, size_t end)
     return at - start;
 }
 
-ReadState checkChunkLine(size_t digits, size_t length, ReadRefusal *refusal)
+ReadState checkChunkLine(size_t digits, size_t length, HttpAnswer *refusal)
 {
     // The digits first: a run of them passes their limit before the line's.
     if (digits > MAX_CHUNK_SIZE_DIGITS)
@@ -175,7 +191,7 @@ ReadState checkChunkLine(size_t digits, size_t length, ReadRefusal *refusal)
     return ReadState::MORE;
 }
 
-ReadState checkTrailer(size_t size, ReadRefusal *refusal)
+ReadState checkTrailer(size_t size, HttpAnswer *refusal)
 {
     if (size <= MAX_TRAILER_SIZE)
         return ReadState::MORE;
@@ -183,12 +199,18 @@ ReadState checkTrailer(size_t size, ReadRefusal *refusal)
 }
 
 // What the parser holds of a chunked body while it waits: the line end after a chunk's data, a
-// chunk line still coming, or the last chunk's line and the trailer still coming. It holds a
-// chunk line whose line end came (the last chunk's, with its trailer's end) only when a quoted
-// extension value is not closed on the line: it looks for the closing quote past the line end,
-// which no later byte can make right, and counts the chunk's size against the body's limit
-// again on every read of the line.
-ReadState checkHeldBody(const std::string &in, RequestRead *read, ReadRefusal *refusal)
+// chunk line still coming, or the last chunk's line and the trailer still coming.
+//
+// Beast 1.74 bounds a chunk line and a trailer only by the buffer's size: they are bounded here
+// on the bytes held, at the byte past the limit, and in checkChunkHeader on the line it read
+// (chunk_limits_test.cpp, request_reader_test.cpp "17 hex digits").
+//
+// Beast 1.74 looks for the closing quote of a quoted extension value past the line's end: it
+// holds such a chunk line whole once its line end came, which no later byte can make right, and
+// counts the chunk's size against the body's limit again on every read of it. A chunk line held
+// whole is refused here, at its line end, as the parser refuses it whole (request_reader_test.cpp,
+// "a quoted extension not closed on its line").
+ReadState checkHeldBody(const std::string &in, RequestRead *read, HttpAnswer *refusal)
 {
     const size_t start = read->chunkSeen && in.compare(0, 2, "\r\n") == 0 ? 2 : 0;
     const size_t end = in.find("\r\n", start);
@@ -211,9 +233,7 @@ ReadState checkHeldBody(const std::string &in, RequestRead *read, ReadRefusal *r
     // holds four.
     if (!afterChunk || (read->lastChunkHeld && in.find("\r\n\r\n", end) == std::string::npos))
         return ReadState::MORE;
-    return refuse(refusal, 400,
-                  "malformed chunked body: " +
-                      http::make_error_code(http::error::bad_chunk_extension).message());
+    return beastRefusal(http::error::bad_chunk_extension, in, 0, *read->parser, refusal);
 }
 
 // A chunk line the parser read whole: its extensions follow its size's digits in the input.
@@ -246,7 +266,8 @@ void startRequest(RequestRead *read)
     read->lastChunkHeld = false;
     read->base = nullptr;
     read->trailerStart = 0;
-    read->refusal = ReadRefusal();
+    read->refusal = HttpAnswer();
+    read->refusal.status = 0;
     read->onChunkHeader = [read](std::uint64_t size, string_view extensions, error_code &ec) {
         checkChunkHeader(read, size, extensions, ec);
     };
@@ -259,10 +280,13 @@ void startRequest(RequestRead *read)
     read->parser->on_chunk_header(read->onChunkHeader);
 }
 
-ReadState readHead(std::string *in, RequestRead *read, ReadRefusal *refusal)
+ReadState readHead(std::string *in, RequestRead *read, HttpAnswer *refusal)
 {
-    // The parser is given the head once it is in whole: given a part, it would read the lines
-    // that came, and refuse some bad heads at once that, cut otherwise, it would wait for.
+    // Beast 1.74 frames some heads differently whole and cut (one with bare line feeds): given a
+    // part, it reads the lines that came and refuses some bad heads at once that, cut otherwise,
+    // it waits for. It is given the head once it is in whole, and until then the request line and
+    // the headers are bounded on the bytes held (request_reader_test.cpp, "line ends
+    // without their CR").
     const size_t headEnd = in->find("\r\n\r\n", read->headSearched);
     if (headEnd == std::string::npos) {
         read->headSearched = in->size() < 3 ? 0 : in->size() - 3;
@@ -274,10 +298,8 @@ ReadState readHead(std::string *in, RequestRead *read, ReadRefusal *refusal)
     RequestParser &parser = *read->parser;
     error_code ec;
     const size_t used = parser.put(boost::asio::buffer(*in), ec);
-    if (ec == http::error::header_limit || ec == http::error::need_more)
-        return refuse(refusal, 431, limitText("request head too large", MAX_HEAD, " bytes"));
     if (ec)
-        return refuse(refusal, 400, headProblem(*in, used, parser, ec));
+        return beastRefusal(ec, *in, used, parser, refusal);
     const RequestHead &head = parser.get().base();
     if (checkHeaderLines(head, refusal) == ReadState::REFUSED ||
         checkContentLength(head, refusal) == ReadState::REFUSED ||
@@ -289,15 +311,17 @@ ReadState readHead(std::string *in, RequestRead *read, ReadRefusal *refusal)
     return ReadState::DONE;
 }
 
-ReadState readBody(std::string *in, RequestRead *read, ReadRefusal *refusal)
+ReadState readBody(std::string *in, RequestRead *read, HttpAnswer *refusal)
 {
     RequestParser &parser = *read->parser;
     if (parser.content_length() && *parser.content_length() > MAX_BODY_SIZE)
-        return refuse(refusal, 413, "");
+        return tooLarge(refusal);
     if (parser.is_done())
         return ReadState::DONE;
-    // Waiting with the last chunk, the parser is given the trailer once it is in whole: it cannot
-    // take a part of it.
+    // Beast 1.74 asserts (n >= 5 in parse_chunk_header) when it is given less than the trailer's
+    // end after the last chunk's line: waiting with the last chunk, the parser is given the
+    // trailer once it is in whole (request_reader_test.cpp, "no chunk but the last" in pieces of
+    // one byte).
     if (read->lastChunkHeld && in->find("\r\n\r\n") == std::string::npos)
         return checkHeldBody(*in, read, refusal);
     error_code ec;
@@ -308,10 +332,8 @@ ReadState readBody(std::string *in, RequestRead *read, ReadRefusal *refusal)
         *refusal = read->refusal;
         return ReadState::REFUSED;
     }
-    if (ec == http::error::body_limit)
-        return refuse(refusal, 413, "");
     if (ec && ec != http::error::need_more)
-        return refuse(refusal, 400, "malformed chunked body: " + ec.message());
+        return beastRefusal(ec, *in, used, parser, refusal);
     if (parser.is_done()) {
         if (parser.chunked() &&
             checkTrailer(used - read->trailerStart, refusal) == ReadState::REFUSED)

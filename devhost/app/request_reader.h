@@ -14,6 +14,8 @@
 
 #include <boost/beast/http.hpp>
 
+#include "devhost/app/http_answer.h"
+
 namespace devhost
 {
 
@@ -41,11 +43,6 @@ constexpr size_t MAX_PENDING_HEAD_INPUT = MAX_REQUEST_LINE + 2 + MAX_HEADERS_SIZ
 // the CR of the line end still coming.
 constexpr size_t MAX_PENDING_BODY_INPUT = 2 + MAX_CHUNK_LINE + 2 + MAX_TRAILER_SIZE + 1;
 
-struct ReadRefusal {
-    int status = 0;
-    std::string message;
-};
-
 enum class ReadState { MORE, DONE, REFUSED };
 
 // Where the reading of one request stands, kept between reads. It must not move while a
@@ -61,7 +58,7 @@ struct RequestRead {
     bool lastChunkHeld = false; // the last chunk's line came, the end of the trailer not yet
     const char *base = nullptr; // the input the parser reads at the moment
     size_t trailerStart = 0;    // in that input, once the last chunk's line came
-    ReadRefusal refusal;        // what a chunk callback refused
+    HttpAnswer refusal;         // what a chunk callback refused (status 0: nothing)
 };
 
 // Ready for the next request's first byte.
@@ -71,12 +68,12 @@ void startRequest(RequestRead *read);
 // leaves the parser ready for the body (parser->get() is the head); MORE leaves at most
 // MAX_PENDING_HEAD_INPUT bytes; REFUSED with 414 (request line), 400 (one header line, a bad
 // Content-Length, Transfer-Encoding or request), 431 (all header lines) or 501.
-ReadState readHead(std::string *in, RequestRead *read, ReadRefusal *refusal);
+ReadState readHead(std::string *in, RequestRead *read, HttpAnswer *refusal);
 
 // Feeds the parser the body from the front of *in. DONE leaves the next request's bytes in *in;
 // MORE leaves at most MAX_PENDING_BODY_INPUT bytes; REFUSED with 413 (more than MAX_BODY_SIZE),
 // 431 (the trailer) or 400.
-ReadState readBody(std::string *in, RequestRead *read, ReadRefusal *refusal);
+ReadState readBody(std::string *in, RequestRead *read, HttpAnswer *refusal);
 
 // The request line's method and target, for the log: of a head still coming, as far as the held
 // bytes in hold them (of a line too long, its first MAX_REQUEST_LINE bytes; no blank: the whole

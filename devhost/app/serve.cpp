@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "devhost/app/http_listener.h"
 #include "devhost/app/http_routes.h"
 #include "devhost/host/host_control.h"
+#include "devhost/store/store_control.h"
 
 namespace devhost
 {
@@ -33,6 +36,17 @@ using Clock = std::chrono::steady_clock;
 constexpr auto RESTART_WAIT_AT_STOP = std::chrono::seconds(5);
 constexpr auto STOP_BOUND = std::chrono::milliseconds(5900);
 constexpr auto OUTPUT_WAIT_AT_STOP = std::chrono::seconds(1);
+// A hook still running this long after the signal is left behind, and the host ends with its
+// lines said, at most this later.
+constexpr auto HOOK_WAIT_AT_STOP = std::chrono::seconds(5);
+constexpr auto OUTPUT_WAIT_AT_ABANDON = std::chrono::milliseconds(500);
+
+// Set by the main thread once the listener has run to its end: every hook has answered.
+struct Served {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+};
 
 // Handled by one thread with sigwait; blocked everywhere else before any thread starts, so that
 // no request thread is interrupted and the restart children are reaped in one place.
@@ -58,7 +72,24 @@ bool reapChildren()
     }
 }
 
-void handleSignals(HttpListener &listener, Clock::time_point *stoppedAt)
+// The stop bound holds whatever a module does: no commit of a hook left behind begins or ends,
+// and the host ends without it.
+[[noreturn]] void abandonHooks(HookRunner &runner)
+{
+    abandonStoreCommits();
+    const std::vector<std::string> running = runner.runningHooks();
+    const std::string late = " still running " + std::to_string(HOOK_WAIT_AT_STOP.count()) +
+                             " s after the stop: ended without it\n";
+    for (const std::string &hook : running)
+        outputLine("vlancfg-host: " + hook + late);
+    if (running.empty())
+        outputLine("vlancfg-host: still answering" + late);
+    drainOutput(Clock::now() + OUTPUT_WAIT_AT_ABANDON);
+    _exit(1);
+}
+
+void handleSignals(HttpListener &listener, HookRunner &runner, Served *served,
+                   Clock::time_point *stoppedAt)
 {
     sigset_t set = handledSignals();
     for (;;) {
@@ -71,6 +102,10 @@ void handleSignals(HttpListener &listener, Clock::time_point *stoppedAt)
         }
         *stoppedAt = Clock::now();
         listener.stop();
+        std::unique_lock<std::mutex> guard(served->lock);
+        if (!served->ended.wait_until(guard, *stoppedAt + HOOK_WAIT_AT_STOP,
+                                      [served] { return served->done; }))
+            abandonHooks(runner);
         return;
     }
 }
@@ -137,7 +172,7 @@ int serve(const HostOptions &options)
     // socket, it would take connections meant for a host started again on the same port, and
     // holding a client's connection, it would keep it open past the host's close.
     pthread_atfork(nullptr, nullptr, closeDescriptorsAboveStderr);
-    HttpListener listener(routes);
+    HttpListener listener(routes, deadlinesOf(std::chrono::milliseconds(options.deadlineMs)));
     if (!listener.listen(host, port, &error)) {
         fprintf(stderr, "vlancfg-host: %s\n", error.c_str());
         return 1;
@@ -158,8 +193,14 @@ int serve(const HostOptions &options)
     flushOutput();
 
     Clock::time_point stoppedAt = Clock::now();
-    std::thread signals(handleSignals, std::ref(listener), &stoppedAt);
+    Served served;
+    std::thread signals(handleSignals, std::ref(listener), std::ref(runner), &served, &stoppedAt);
     listener.run();
+    {
+        std::lock_guard<std::mutex> guard(served.lock);
+        served.done = true;
+    }
+    served.ended.notify_all();
     // The signal thread has ended unless the listener stopped on its own.
     pthread_kill(signals.native_handle(), SIGTERM);
     signals.join();

@@ -29,6 +29,7 @@ struct StoreFile {
     std::mutex lock;       // the in-memory store and path
     std::mutex commitLock; // commits reach the file one at a time, in order
     std::string path;      // empty: no file, commits stay in memory
+    WriteGate gate;        // the commits' writes, which the host's end may abandon
     std::atomic<StoreTraceHook> traceHook{nullptr};
     std::atomic<void *> traceContext{nullptr};
 };
@@ -107,7 +108,7 @@ bool openStore(const std::string &path, std::string *error)
 bool resetStore(const std::string &path, std::string *error)
 {
     std::lock_guard<std::mutex> commitGuard(file().commitLock);
-    if (!writeFileAtomically(path, formatStoreFile(STORE_FACTORY_SETTINGS), error))
+    if (!writeFileAtomically(path, formatStoreFile(STORE_FACTORY_SETTINGS), error, &file().gate))
         return false;
     useSettings(path, STORE_FACTORY_SETTINGS);
     return true;
@@ -155,6 +156,11 @@ CommitReport takeCommitReport()
     noted.commits = 0;
     noted.failed = 0;
     return report;
+}
+
+void abandonStoreCommits()
+{
+    abandonWrites(&file().gate);
 }
 
 void clearStoreFaults()
@@ -211,7 +217,7 @@ int apmib_update_web(int type)
         return finish(call, "kept in memory, no store file");
     }
     std::string error;
-    if (!writeFileAtomically(path, formatStoreFile(settings), &error)) {
+    if (!writeFileAtomically(path, formatStoreFile(settings), &error, &file().gate)) {
         call.result = 0;
         call.outcome = STORE_NOT_SAVED;
         noteCommit(call, error);

@@ -33,12 +33,28 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+std::string abandonedText(const std::string &path)
+{
+    return "the host is ending: " + path + " is left as it was";
+}
+
 } // namespace
 
-bool writeFileAtomically(const std::string &path, const std::string &text, std::string *error)
+bool writeFileAtomically(const std::string &path, const std::string &text, std::string *error,
+                         WriteGate *gate)
 {
     std::string temporary = path + ".tmp-XXXXXX";
-    int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> guard(gate->lock);
+        if (gate->abandoned) {
+            *error = abandonedText(path);
+            return false;
+        }
+        fd = mkostemp(&temporary[0], O_CLOEXEC);
+        if (fd >= 0)
+            gate->temporary = temporary;
+    }
     if (fd < 0) {
         *error = systemError("cannot create a temporary file for", path);
         return false;
@@ -52,14 +68,21 @@ bool writeFileAtomically(const std::string &path, const std::string &text, std::
         *error = systemError("cannot write", temporary);
         written = false;
     }
-    if (written && rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = systemError("cannot rename " + temporary + " to", path);
-        written = false;
+    {
+        std::lock_guard<std::mutex> guard(gate->lock);
+        if (written && gate->abandoned) {
+            *error = abandonedText(path);
+            written = false;
+        } else if (written && rename(temporary.c_str(), path.c_str()) != 0) {
+            *error = systemError("cannot rename " + temporary + " to", path);
+            written = false;
+        }
+        if (!written)
+            unlink(temporary.c_str());
+        gate->temporary.clear();
     }
-    if (!written) {
-        unlink(temporary.c_str());
+    if (!written)
         return false;
-    }
     // The rename is durable only once the folder's entry is on disk.
     std::string folder = folderOf(path);
     int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -69,6 +92,14 @@ bool writeFileAtomically(const std::string &path, const std::string &text, std::
     if (folderFd >= 0)
         close(folderFd);
     return synced;
+}
+
+void abandonWrites(WriteGate *gate)
+{
+    std::lock_guard<std::mutex> guard(gate->lock);
+    gate->abandoned = true;
+    if (!gate->temporary.empty())
+        unlink(gate->temporary.c_str());
 }
 
 } // namespace devhost

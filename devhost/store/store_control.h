@@ -35,6 +35,11 @@ struct CommitReport {
 };
 CommitReport takeCommitReport();
 
+// The host ends without a hook still running: from now on no commit begins or renames its
+// temporary file over the store file, and the temporary file of one under way is removed, so
+// that the store file stays as the last finished commit left it.
+void abandonStoreCommits();
+
 // Makes every matching store call fail from now on: "get:NAME", "set:NAME" (NAME an item name
 // such as MIB_VLAN_OPMODE) or "commit". False with a message for anything else.
 bool addStoreFault(const std::string &faultText, std::string *error);

@@ -400,7 +400,8 @@ bool loadStoreFile(const std::string &path, StoreSettings *settings, bool *exist
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, and a device may do anything:
     // only a regular file is read.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Nor a link: a commit would replace it and leave the file it names stale.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         *existed = false;
         *settings = STORE_FACTORY_SETTINGS;

@@ -72,11 +72,11 @@ TEST_F(HostTest, AFieldInBothTheQueryAndTheBodyIsRefused)
     ASSERT_TRUE(res);
     // The status and message are the request-field rules' own (request_fields_test.cpp).
     devhost::Fields fields;
-    devhost::FieldsProblem refused = {0, ""};
+    devhost::HttpAnswer refused;
     ASSERT_FALSE(devhost::collectFields("vlanEnabled=0", "application/json",
                                         "{\"vlanEnabled\":\"1\"}", &fields, &refused));
     EXPECT_EQ(res->status, refused.status);
-    EXPECT_EQ(res->body, devhost::errorBody(refused.message));
+    EXPECT_EQ(res->body, devhost::errorBody(refused.error));
     EXPECT_EQ(get("/store"), before);
     // The query alone.
     res = client->Post("/api/setVlanConfig?vlanEnabled=0", "", "");

@@ -25,7 +25,15 @@ struct HeadCase {
     std::chrono::milliseconds pause = 0ms; // before the write side is shut: a deadline passes
 };
 
-using HeadRefusalTest = e2e::RawHostTest;
+// A body's deadline of 500 ms in place of 5 s: the same refusal, sooner.
+class HeadRefusalTest : public e2e::RawHostTest
+{
+  protected:
+    std::vector<std::string> args() const override
+    {
+        return {"--store", dir.file("store.json"), "--deadline-ms", "1000"};
+    }
+};
 
 TEST_F(HeadRefusalTest, RefusalsOfAHeadCarryNoBody)
 {
@@ -47,7 +55,7 @@ TEST_F(HeadRefusalTest, RefusalsOfAHeadCarryNoBody)
          e2e::rawRequest("HEAD", "/" + std::string(devhost::MAX_REQUEST_LINE, 'a'), own), 414},
         {"a body that does not come in time",
          e2e::rawRequest("HEAD", "/api/getVlanConfig", own + "Content-Length: 5\r\n"), 408, "",
-         5500ms},
+         600ms},
     };
     for (const HeadCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -71,15 +71,66 @@ TEST(HostFilesTest, SigtermEndsAStartThatWaits)
     EXPECT_LT(Clock::now() - sent, REFUSED_WITHIN);
 }
 
+struct LinkCase {
+    const char *name;
+    const char *link;  // in the store's folder
+    bool targetExists; // the file the link names
+};
+
+// The host does not follow a symbolic link to the store file, restart.log or restart.lock: its
+// commit would replace the link by a file of its own and leave the file it named stale. Either in
+// the store's folder refuses the start, saying so, with the link and its target left as they were.
+TEST(HostFilesTest, ASymbolicLinkInTheStoreFolderRefusesTheStart)
+{
+    const LinkCase cases[] = {
+        {"the store file, to a store file", "store.json", true},
+        {"the store file, to a file not yet made", "store.json", false},
+        {"restart.log", "restart.log", true},
+        {"restart.lock", "restart.lock", false},
+    };
+    for (const LinkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::TempDir dir;
+        // Elsewhere: the setter that makes it writes its restart.log beside it.
+        ASSERT_EQ(mkdir(dir.file("elsewhere").c_str(), 0755), 0);
+        const std::string target = dir.file("elsewhere/target");
+        const std::string link = dir.file(c.link);
+        if (c.targetExists) {
+            const std::vector<std::string> made = {"call", "setVlanConfig", "vlanEnabled=1",
+                                                   "--store", target};
+            ASSERT_EQ(e2e::runHost(made, dir).status, 0);
+        }
+        const std::string before = c.targetExists ? e2e::readFile(target) : "";
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        const std::vector<std::vector<std::string>> modes = {
+            {"serve", "--listen", "127.0.0.1:0", "--store", dir.file("store.json")},
+            {"call", "setVlanConfig", "vlanEnabled=0", "--store", dir.file("store.json")},
+        };
+        for (const std::vector<std::string> &args : modes) {
+            SCOPED_TRACE(args[0]);
+            e2e::RunResult got = e2e::runHost(args, dir, 5s);
+            EXPECT_EQ(got.status, 1);
+            EXPECT_EQ(got.err, "vlancfg-host: " + link + ": a symbolic link, refused\n");
+            EXPECT_EQ(e2e::fileExists(target), c.targetExists);
+            if (c.targetExists) {
+                EXPECT_EQ(e2e::readFile(target), before);
+            }
+            struct stat info;
+            EXPECT_TRUE(lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode));
+        }
+    }
+}
+
+// A link made while the host runs is not followed either.
 TEST(HostFilesTest, ARestartLogThatIsASymbolicLinkIsNotFollowed)
 {
     e2e::TempDir dir;
     const std::string victim = dir.file("victim");
     e2e::writeFile(victim, "untouched\n");
     const std::string log = dir.file("restart.log");
-    ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0);
     e2e::HostProcess host;
     ASSERT_TRUE(host.start({"--store", dir.file("store.json")}, dir)) << host.err();
+    ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0);
     httplib::Client client("127.0.0.1", host.port());
     auto res =
         client.Post("/api/setVlanConfig", "vlanEnabled=1", "application/x-www-form-urlencoded");

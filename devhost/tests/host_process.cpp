@@ -196,15 +196,17 @@ bool HostProcess::start(const std::vector<std::string> &args, const TempDir &dir
     }
     if (pid_ < 0)
         return false;
-    const std::string prefix = "listening on http://127.0.0.1:";
+    // "listening on http://127.0.0.1:PORT" or "http://[::]:PORT": the port after the last colon.
+    const std::string prefix = "listening on http://";
     int raw = 0;
     bool ended = false;
     waitFor(
         [&] {
             std::string text = readFile(outPath_);
             size_t at = text.find(prefix);
-            if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
-                port_ = atoi(text.c_str() + at + prefix.size());
+            size_t end = at == std::string::npos ? at : text.find('\n', at);
+            if (end != std::string::npos) {
+                port_ = atoi(text.c_str() + text.rfind(':', end) + 1);
                 return true;
             }
             ended = waitpid(pid_, &raw, WNOHANG) == pid_;

@@ -5,8 +5,11 @@
 // with plain sockets. Requests written at once, a write side shut after the request, hundreds of
 // idle connections, requests from other sites, a host killed and started again on its port while
 // its restart child still runs.
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,6 +142,68 @@ TEST_F(HostileClientTest, PipelinedRequestsAreAnsweredInTheirOrder)
             EXPECT_EQ(answers[i].body, c.bodies[i]) << i;
         }
     }
+}
+
+struct CloseCase {
+    const char *name;
+    std::string headers; // of the getter
+    std::string version;
+};
+
+// A close in any Connection line, whichever comes first, ends the connection after its answer:
+// the setter written behind it is not read, let alone run.
+TEST_F(HostileClientTest, ACloseInAnyConnectionLineEndsTheConnection)
+{
+    const CloseCase cases[] = {
+        {"keep-alive, then close", "Connection: keep-alive\r\nConnection: close\r\n", "HTTP/1.1"},
+        {"TE, then close", "TE: trailers\r\nConnection: TE\r\nConnection: close\r\n", "HTTP/1.1"},
+        {"keep-alive, then close, in HTTP/1.0", "Connection: keep-alive\r\nConnection: close\r\n",
+         "HTTP/1.0"},
+        {"close after keep-alive on one line", "Connection: keep-alive, Close\r\n", "HTTP/1.0"},
+    };
+    for (const CloseCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RawResponse> answers =
+            answersTo(host.port(), getRequest("/api/getVlanConfig", c.headers, c.version) +
+                                       postRequest("/api/setVlanConfig", "vlanEnabled=1"));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].status, 200);
+        EXPECT_EQ(e2e::headerValue(answers[0], "Connection"), "close");
+        EXPECT_EQ(switchState(), SWITCH_OFF);
+    }
+}
+
+// On a dual-stack socket an IPv4 client arrives at ::ffff:127.0.0.1: that is 127.0.0.1, on
+// loopback, under both of its names, and the log names the client as 127.0.0.1.
+TEST(DualStackTest, AnIpv4ClientIsServedUnderTheNamesOfLoopback)
+{
+    const int probe = socket(AF_INET6, SOCK_STREAM, 0);
+    if (probe < 0)
+        GTEST_SKIP() << "no IPv6 on this machine: " << strerror(errno);
+    close(probe);
+    TempDir dir;
+    HostProcess host;
+    ASSERT_TRUE(host.start({"--store", dir.file("store.json")}, dir, "[::]:0")) << host.err();
+    const std::string port = std::to_string(host.port());
+    const std::string setter = "POST /api/setVlanConfig?vlanEnabled=1 HTTP/1.1\r\n"
+                               "Content-Length: 0\r\n" +
+                               CLOSE;
+    const RawResponse byAddress =
+        answerTo(host.port(), "GET /api/getVlanConfig HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                  "\r\n" + CLOSE + "\r\n");
+    EXPECT_EQ(byAddress.status, 200) << byAddress.body;
+    const RawResponse byName =
+        answerTo(host.port(), setter + "Host: localhost:" + port +
+                                  "\r\nOrigin: http://localhost:" + port + "\r\n\r\n");
+    EXPECT_EQ(byName.status, 200) << byName.body;
+    EXPECT_EQ(byName.body, SETTER_REPLY);
+    EXPECT_TRUE(e2e::waitFor(
+        [&] {
+            return host.err().find("\n127.0.0.1 POST /api/setVlanConfig 200") != std::string::npos;
+        },
+        2s))
+        << host.err();
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.err();
 }
 
 struct HalfCloseCase {

@@ -4,6 +4,9 @@
 // request with line breaks and escape sequences in its path (an <img> is a GET without Origin),
 // a script any bytes in its method and headers. Each request stays one line of printable
 // characters, the rest shown as \xNN.
+#include <signal.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,27 @@ TEST_F(LogLineTest, EachRequestIsOneLineOfPrintableCharacters)
         SCOPED_TRACE(c.name);
         EXPECT_NE(log.find(c.shown), std::string::npos) << log;
     }
+}
+
+// The client is named by the address its connection came from, whatever it did after sending:
+// here it resets the connection while the host is stopped, so that the host takes the
+// connection and reads the request only after the reset.
+TEST_F(LogLineTest, TheClientIsNamedThoughItResetTheConnectionAfterSending)
+{
+    ASSERT_EQ(kill(host.pid(), SIGSTOP), 0);
+    {
+        e2e::RawClient client(host.port());
+        ASSERT_TRUE(client.send(e2e::rawRequest("POST", "/api/setVlanConfig?vlanEnabled=1")));
+        client.reset();
+    }
+    ASSERT_EQ(kill(host.pid(), SIGCONT), 0);
+    EXPECT_TRUE(e2e::waitFor(
+        [&] { return host.err().find(" POST /api/setVlanConfig ") != std::string::npos; },
+        std::chrono::seconds(5)))
+        << host.err();
+    EXPECT_NE(host.settledErr().find("\n127.0.0.1 POST /api/setVlanConfig 200\n"),
+              std::string::npos)
+        << host.err();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -29,9 +30,16 @@ sockaddr_in loopback(int port)
 
 } // namespace
 
-RawClient::RawClient(int port)
+RawClient::RawClient(int port, Window window)
 {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 && window == Window::SMALL) {
+        // Set before the handshake: the window and segments the host may send in.
+        const int bytes = 2048;
+        const int segment = 536;
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+        setsockopt(fd_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+    }
     sockaddr_in address = loopback(port);
     if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
         close();
@@ -84,6 +92,13 @@ bool RawClient::closedByHost()
         return false;
     char byte;
     return recv(fd_, &byte, 1, MSG_PEEK) <= 0;
+}
+
+void RawClient::reset()
+{
+    const linger now = {1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    close();
 }
 
 void RawClient::close()

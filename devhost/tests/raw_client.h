@@ -16,7 +16,10 @@ using RawClock = std::chrono::steady_clock;
 class RawClient
 {
   public:
-    explicit RawClient(int port);
+    // SMALL: a receive window of a few segments of 536 bytes, so that a client that does not
+    // read holds the host's write after a few kilobytes.
+    enum class Window { USUAL, SMALL };
+    explicit RawClient(int port, Window window = Window::USUAL);
     ~RawClient();
     RawClient(const RawClient &) = delete;
     RawClient &operator=(const RawClient &) = delete;
@@ -29,6 +32,8 @@ class RawClient
     bool readToClose(RawClock::time_point deadline, std::string *received);
     // True when the host has closed the connection (or reset it) by now, without waiting.
     bool closedByHost();
+    // Closes with a reset (SO_LINGER 0) instead of a FIN.
+    void reset();
     void close();
 
   private:

@@ -232,15 +232,15 @@ TEST(RequestFieldsTest, TakesEachNameOnceFromTheQueryAndTheBodyOrSaysWhatIsWrong
     for (const FieldsCase &c : cases) {
         SCOPED_TRACE(c.name);
         devhost::Fields fields;
-        devhost::FieldsProblem problem{0, ""};
+        devhost::HttpAnswer problem;
         const bool taken =
             devhost::collectFields(c.query, c.contentType, c.body, &fields, &problem);
-        EXPECT_EQ(taken, c.status == 0) << problem.message;
+        EXPECT_EQ(taken, c.status == 0) << problem.error;
         if (taken) {
             EXPECT_EQ(fields, c.fields);
         } else {
             EXPECT_EQ(problem.status, c.status);
-            EXPECT_EQ(problem.message, c.message);
+            EXPECT_EQ(problem.error, c.message);
         }
     }
 }

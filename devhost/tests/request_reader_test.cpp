@@ -38,15 +38,16 @@ ReadResult readInPieces(const std::string &bytes, size_t piece)
     while (at <= bytes.size()) {
         in += bytes.substr(at, step);
         at += step;
-        devhost::ReadRefusal refusal;
+        devhost::HttpAnswer refusal;
         if (!result.headDone) {
             result.state = devhost::readHead(&in, &read, &refusal);
             result.headDone = result.state == ReadState::DONE;
         }
         if (result.headDone)
             result.state = devhost::readBody(&in, &read, &refusal);
-        result.status = refusal.status;
-        result.message = refusal.message;
+        const bool refused = result.state == ReadState::REFUSED;
+        result.status = refused ? refusal.status : 0;
+        result.message = refused ? refusal.error : "";
         if (result.state != ReadState::MORE)
             break;
         result.mostPending = std::max(result.mostPending, in.size());

@@ -131,10 +131,7 @@ const std::string SWITCH_ON = "{\n\t\"vlanEnabled\":\t\"1\"\n}";
 class RobustnessTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(host.start({"--store", dir.file("store.json")}, dir)) << host.err();
-    }
+    void SetUp() override { ASSERT_TRUE(host.start(args(), dir)) << host.err(); }
 
     void TearDown() override
     {
@@ -142,6 +139,8 @@ class RobustnessTest : public ::testing::Test
             EXPECT_EQ(host.stop(SIGTERM), 0) << host.err();
         }
     }
+
+    virtual std::vector<std::string> args() const { return {"--store", dir.file("store.json")}; }
 
     std::string answer(const std::string &request) { return exchange(host.port(), request); }
 
@@ -191,10 +190,10 @@ BadInput refusedFields(const char *name, const std::string &path, const std::str
     size_t question = path.find('?');
     const std::string query = question == std::string::npos ? "" : path.substr(question + 1);
     devhost::Fields fields;
-    devhost::FieldsProblem problem = {0, ""};
+    devhost::HttpAnswer problem;
     EXPECT_FALSE(devhost::collectFields(query, contentType, body, &fields, &problem)) << name;
     return {name, contentType.empty() ? get("POST " + path) : post(path, contentType, body),
-            problem.status, problem.message};
+            problem.status, problem.error};
 }
 
 // A request with any method, a body and its type.
@@ -346,11 +345,31 @@ TEST_F(RobustnessTest, BadInputGetsAClear4xxAndTheHostKeepsServing)
     }
 }
 
-// Clients that stall are dropped at their deadline (the head's 10 s, the body's 5 s); none holds
-// up the others meanwhile, and none is lost. The head's deadline counts from the connection's
-// opening, however slowly the head comes: a head that trickles in is cut then with a 408, and a
-// connection that sent nothing is closed then without an answer.
-TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreServed)
+// The deadlines of the head and the body (10 s and 5 s), shorter: the same events, sooner.
+constexpr double HEAD_DEADLINE = 2.0;
+
+class StalledClientTest : public RobustnessTest
+{
+  protected:
+    std::vector<std::string> args() const override
+    {
+        return {"--store", dir.file("store.json"), "--deadline-ms",
+                std::to_string(static_cast<int>(HEAD_DEADLINE * 1000))};
+    }
+};
+
+// Seconds after a start.
+Clock::time_point after(Clock::time_point start, double seconds)
+{
+    return start +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Clients that stall are dropped at their deadline (the head's, and the body's after its head);
+// none holds up the others meanwhile, and none is lost. The head's deadline counts from the
+// connection's opening, however slowly the head comes: a head that trickles in is cut then with
+// a 408, and a connection that sent nothing is closed then without an answer.
+TEST_F(StalledClientTest, AreDroppedAtTheirDeadlineAndOthersAreServed)
 {
     // As many as a pool of request threads would have had on a 2-core machine.
     const int stalled = 8;
@@ -382,7 +401,7 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
     double cutAfter = -1;
     // A byte every half second, until the host answers or closes.
     std::thread trickle([&] {
-        while (secondsSinceStart() < 20 &&
+        while (secondsSinceStart() < HEAD_DEADLINE + 10 &&
                !trickling.readToClose(Clock::now() + 500ms, &trickled) && trickled.empty())
             trickling.send("x");
         cutAfter = secondsSinceStart();
@@ -397,19 +416,21 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     // Well before any deadline, with slack for a busy machine.
-    EXPECT_LT(waited, 12.0);
+    EXPECT_LT(waited, 0.75 * HEAD_DEADLINE);
     RecordProperty("ordinary_request_waited_ms", static_cast<int>(waited * 1000));
 
     std::string idleReceived;
-    EXPECT_TRUE(idle.readToClose(start + 16s, &idleReceived)) << "an idle connection stays open";
+    EXPECT_TRUE(idle.readToClose(after(start, HEAD_DEADLINE + 6), &idleReceived))
+        << "an idle connection stays open";
     const double idleClosedAfter = secondsSinceStart();
     EXPECT_EQ(idleReceived, "");
-    EXPECT_GE(idleClosedAfter, 9.0);
+    EXPECT_GE(idleClosedAfter, 0.9 * HEAD_DEADLINE);
 
     for (int i = 0; i < stalled; ++i) {
         SCOPED_TRACE("stalled client " + std::to_string(i));
         std::string received;
-        EXPECT_TRUE(slow[i]->readToClose(start + 15s, &received)) << "never dropped";
+        EXPECT_TRUE(slow[i]->readToClose(after(start, HEAD_DEADLINE + 5), &received))
+            << "never dropped";
         // Dropped with an answer of its own, or silently before a request line came.
         if (!received.empty()) {
             int status = statusOf(received);
@@ -425,8 +446,8 @@ TEST_F(RobustnessTest, StalledClientsAreDroppedAfterTheReadTimeoutAndOthersAreSe
         }
     }
     trickle.join();
-    EXPECT_GE(cutAfter, 9.0);
-    EXPECT_LE(cutAfter, 16.0);
+    EXPECT_GE(cutAfter, 0.9 * HEAD_DEADLINE);
+    EXPECT_LE(cutAfter, HEAD_DEADLINE + 6);
     EXPECT_EQ(statusOf(trickled), 408) << trickled;
     EXPECT_TRUE(isErrorObject(bodyOf(trickled))) << trickled;
     EXPECT_EQ(e2e::splitResponses(trickled).size(), 1u) << trickled;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devhost/store/atomic_file.h"
 #include "devhost/store/store_control.h"
 #include "devhost/store/store_core.h"
 #include "devhost/store/store_format.h"
@@ -101,6 +102,22 @@ std::vector<std::string> folderEntries(const std::string &folder)
     if (dir != nullptr)
         closedir(dir);
     return names;
+}
+
+// A host ending with a hook left running abandons its commits: none replaces the file after that,
+// and none leaves a temporary file behind.
+TEST(AtomicFileTest, NoWriteReplacesTheFileOnceItsGateIsAbandoned)
+{
+    e2e::TempDir dir;
+    const std::string path = dir.file("store.json");
+    devhost::WriteGate gate;
+    std::string error;
+    ASSERT_TRUE(devhost::writeFileAtomically(path, "first\n", &error, &gate)) << error;
+    devhost::abandonWrites(&gate);
+    EXPECT_FALSE(devhost::writeFileAtomically(path, "second\n", &error, &gate));
+    EXPECT_EQ(error, "the host is ending: " + path + " is left as it was");
+    EXPECT_EQ(e2e::readFile(path), "first\n");
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"store.json"});
 }
 
 TEST_F(StoreTest, ReadersOfTheFileSeeTheOldOrTheNewSettingsNeverATornFile)

@@ -4,8 +4,8 @@
 // would change something the user did not change.
 import * as rules from './rules.js';
 import {
-  checkVid, clearRowErrors, element, isWanRow, natVlan, portLabel, rows, setFieldError,
-  sharesNatVlan, sharesUntaggedVlan, shownRow, unfoldRow, view,
+  checkVid, clearRowErrors, element, isWanRow, natVlan, portLabel, rows, setFieldError, setRow,
+  settleRows, sharesNatVlan, sharesUntaggedVlan, shownRow, unfoldRow, view,
 } from './ports.js';
 export { snapshot, editsSince };
 
@@ -114,10 +114,75 @@ export function showPending() {
     : count === 1 ? 'Apply 1 change' : 'Apply ' + count + ' changes';
   // Kept in place, so that focus stays on it once used.
   $('discard').setAttribute('aria-disabled', count === 0 ? 'true' : 'false');
+  showPendingList(changes);
   view.onShown();
   updateSwitchNote();
   return changes;
 }
+
+// The changes Apply counts, one entry each, each with an undo that puts it back as the router
+// reported it (while an apply is under way, as it was sent). Offered in the bar once there is a
+// change, so that the idle bar stays one row.
+function showPendingList(changes) {
+  const toggle = $('pending-toggle');
+  const list = $('pending-list');
+  toggle.hidden = changes.length === 0;
+  const open = changes.length > 0 && toggle.getAttribute('aria-expanded') === 'true';
+  toggle.setAttribute('aria-expanded', open ? 'true' : 'false');
+  toggle.textContent = open ? 'Hide changes' : 'Show changes';
+  list.hidden = !open;
+  if (!open) {
+    list.replaceChildren();
+    return;
+  }
+  list.replaceChildren(...changes.map((change) => {
+    const li = element('li', { 'data-key': String(change.key) });
+    const undo = element('button', { type: 'button', class: 'secondary undo' }, 'Undo');
+    undo.setAttribute('aria-label', 'Undo ' + changeName(change));
+    undo.addEventListener('click', () => undoChange(change));
+    li.append(element('span', {}, change.text), ' ', undo);
+    return li;
+  }));
+}
+
+function changeName(change) {
+  return typeof change.key === 'number' ? portLabel(change.key) : change.text.split(':')[0];
+}
+
+function undoChange(change) {
+  const key = change.key;
+  const state = view.state;
+  const base = view.base;
+  const keys = pendingChanges().map((c) => String(c.key));
+  const at = keys.indexOf(String(key));
+  if (typeof key === 'number') {
+    setRow(rows.find((r) => r.slot === key), base ? base.rows[key] : state.derived.rows[key],
+           false);
+    settleRows();
+  } else if (key === 'switch') {
+    $('vlan-enabled').checked = base ? base.switch : switchStored();
+  } else if (key === 'reset') {
+    $('switch-reset').checked = false;
+  } else if (key === 'natTag') {
+    $('nat-tag').checked = base ? base.natTag : state.derived.natTagged;
+    settleRows();
+  }
+  showPending();
+  // The focus to the entry that took its place, else to Apply.
+  const undos = $('pending-list').querySelectorAll('button.undo');
+  (undos[Math.min(at, undos.length - 1)] || $('apply')).focus();
+  const left = keys.length - 1;
+  const rest = left === 0 ? 'Nothing left to apply.'
+    : left === 1 ? '1 change left to apply.' : left + ' changes left to apply.';
+  announce('Undone: ' + changeName(change) + '. ' + rest);
+}
+
+$('pending-toggle').addEventListener('click', () => {
+  const toggle = $('pending-toggle');
+  toggle.setAttribute('aria-expanded', toggle.getAttribute('aria-expanded') === 'true'
+    ? 'false' : 'true');
+  showPendingList(pendingChanges());
+});
 
 export function updateSwitchNote() {
   const state = view.state;

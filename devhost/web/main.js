@@ -16,7 +16,8 @@ import {
   snapshot,
 } from './apply.js';
 import {
-  DEFAULT_RESTART_SECONDS, announce, restartSeconds, showError, startCountdown,
+  DEFAULT_RESTART_SECONDS, announce, keepFocusClearOfBar, restartSeconds, showError,
+  startCountdown,
 } from './status.js';
 import { resetMatrix } from './matrix.js';
 
@@ -26,8 +27,11 @@ const RETRY_MS = 3000;
 const RESTART_RETRY_MS = 1000;
 
 const $ = (id) => document.getElementById(id);
-// What the page is doing that the buttons wait for: '' (nothing), 'reading' or 'applying'.
+// What the page is doing that the buttons wait for: '' (nothing), 'reading', 'applying', or
+// 'away' (the router cannot be reached: everything works but what sends).
 let busy = '';
+// While away: when the page tries the router again (ms since the epoch).
+let nextTry = 0;
 // Wakes the wait between two tries to reach the router (Refresh: try again now).
 let wake = null;
 
@@ -129,6 +133,12 @@ function setBusy(value) {
 
 // What a press on a control that waits says.
 function waitWord() {
+  if (busy === 'away') {
+    const seconds = Math.max(1, Math.ceil((nextTry - Date.now()) / 1000));
+    return 'Nothing was sent: the router cannot be reached. The page tries again in ' + seconds +
+           ' s (Refresh tries now); Apply works again once it answers' +
+           (editsCount() > 0 ? ', and your changes are kept.' : '.');
+  }
   return busy === 'applying'
     ? 'Please wait: the page is reading back what the router stored; the buttons work again then.'
     : 'Please wait: the page is reading the router\'s settings.';
@@ -172,6 +182,9 @@ async function refresh(message, base, waiting) {
         showError('Cannot show the router\'s settings. ' + e.message);
         return false;
       }
+      // Edits made while the router is away are laid over its settings once it answers.
+      if (!base && view.state)
+        base = reported();
       if (waiting && waiting.until > Date.now()) {
         announce(waiting.text);
         await pause(RESTART_RETRY_MS);
@@ -181,11 +194,17 @@ async function refresh(message, base, waiting) {
       const kept = view.state && editsCount() > 0 ? ' Your changes are kept.' : '';
       showError('The router cannot be reached (' + e.message + ').' + kept +
                 ' The page tries again every ' + RETRY_MS / 1000 + ' s; Refresh tries now.');
-      if (busy === 'applying')
-        setBusy('reading');
+      nextTry = Date.now() + RETRY_MS;
+      setBusy('away');
       await pause(RETRY_MS);
     }
   }
+}
+
+// The settings as read, as a baseline of edits (see editsSince).
+function reported() {
+  return { rows: view.state.derived.rows, switch: view.state.vlanEnabled !== '0',
+           natTag: view.state.derived.natTagged };
 }
 
 function editsCount() {
@@ -278,8 +297,8 @@ async function applyRequest(request, own, from = $('apply')) {
 function waits() {
   if (busy === '' && view.state)
     return false;
-  announce(view.state ? waitWord() : 'The router\'s settings are not read yet: nothing to ' +
-                                     'apply. Refresh tries again.');
+  announce(view.state || busy === 'away' ? waitWord()
+    : 'The router\'s settings are not read yet: nothing to apply. Refresh tries again.');
   return true;
 }
 
@@ -370,7 +389,8 @@ $('reload').addEventListener('click', () => {
                                                 : 'your ' + count + ' changes that are not ' +
                                                   'applied') + '. Refresh?'))
     return;
-  load(() => 'Settings read from the router.');
+  keepFocusClearOfBar();
+load(() => 'Settings read from the router.');
 });
 
 window.addEventListener('beforeunload', (event) => {
@@ -402,4 +422,5 @@ window.addEventListener('pageshow', (event) => {
                'changes that were not applied are gone.');
 });
 
+keepFocusClearOfBar();
 load(() => 'Settings read from the router.');

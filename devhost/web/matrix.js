@@ -8,49 +8,70 @@ import * as rules from './rules.js';
 import { RADIOS, displayName, radioOf } from './reports.js';
 import {
   checkVid, controlsChanged, element, isWanRow, natVlan, portLabel, rows, setFieldError, setRow,
-  untaggedLead, view,
+  shownRow, untaggedLead, view,
 } from './ports.js';
+import { bringClearOfBar } from './status.js';
 
 const $ = (id) => document.getElementById(id);
 
-// Tagged bridge VLANs added with Add VLAN that no port holds yet, by VLAN id.
-let added = [];
+// The tagged bridge VLANs' rows, in the order they first stood on the page since the settings
+// were read: a VLAN keeps its row while edited, also once no port is left in it (an apply then
+// drops it), so that a row never moves under the pointer and every tick can be taken back where
+// it was made. Each {kind: 'tagged', vid, reported, kept}: reported, read from the router; kept,
+// added with Add VLAN or standing when the grid was edited. A VLAN that only a port's row below
+// made (its VLAN id typed there) goes again once no port is in it, so that the ids a field held
+// while typed leave no rows.
+let tagged = [];
+// The untagged bridge VLAN's id as read ('' if there was none): emptied, it keeps its row and
+// an apply removes it; a port put back in it gets that id again.
+let untaggedReported = '';
 // Radios whose ports stand as columns of their own; folded, a radio is one column.
 const opened = new Set();
 // VLAN ids typed in the grid that the router cannot take, by VLAN: {text, error}. They stay at
 // their field until corrected; the rows keep the VLAN id they had.
 const refused = new Map();
 
-// The VLAN a row holds now: {kind: 'nat' | 'tagged' | 'untagged', vid}, or null.
-function vlanOf(row) {
-  if (!row.enable.checked)
+// The VLAN a port's values put it in ({on, forward, tagged, vid}, as shownRow gives them):
+// {kind: 'nat' | 'tagged' | 'untagged', vid}, or null.
+function vlanOfValues(values) {
+  if (!values.on)
     return null;
-  if (row.forward.value === rules.NAT)
+  if (values.forward === rules.NAT)
     return { kind: 'nat' };
-  if (row.forward.value !== rules.BRIDGE)
+  if (values.forward !== rules.BRIDGE)
     return null;
-  if (!row.tag.checked)
+  if (!values.tagged)
     return { kind: 'untagged' };
-  return { kind: 'tagged', vid: checkVid(row.vid.value).value || row.vid.value.trim() };
+  return { kind: 'tagged', vid: checkVid(values.vid).value || values.vid.trim() };
+}
+
+function vlanOf(row) {
+  return vlanOfValues(shownRow(row));
+}
+
+// What the port's pending change is measured against: the router's report, or while an apply
+// is under way what it sent.
+function baseValues(row) {
+  return view.base ? view.base.rows[row.slot] : view.state.derived.rows[row.slot];
 }
 
 function sameVlan(a, b) {
   return a !== null && a.kind === b.kind && (a.kind !== 'tagged' || a.vid === b.vid);
 }
 
-// The VLANs of the form, in the order the router writes them.
+// The VLANs' rows: the NAT VLAN, the tagged VLANs in the order they came, the untagged VLAN.
 function vlans() {
-  const list = [{ kind: 'nat' }];
+  tagged = tagged.filter((v) => v.reported || v.kept || members(v).length > 0);
   for (const row of rows) {
     const vlan = vlanOf(row);
-    if (vlan && vlan.kind === 'tagged' && !list.some((v) => sameVlan(v, vlan)))
-      list.push(vlan);
+    if (vlan && vlan.kind === 'tagged' && !tagged.some((v) => sameVlan(v, vlan)))
+      tagged.push({ ...vlan, reported: false, kept: false });
   }
-  for (const vid of added)
-    if (!list.some((v) => v.kind === 'tagged' && v.vid === vid))
-      list.push({ kind: 'tagged', vid });
-  list.push({ kind: 'untagged' });
-  return list;
+  return [{ kind: 'nat' }, ...tagged, { kind: 'untagged' }];
+}
+
+function members(vlan) {
+  return rows.filter((r) => sameVlan(vlanOf(r), vlan));
 }
 
 function vlanName(vlan) {
@@ -59,7 +80,8 @@ function vlanName(vlan) {
   if (vlan.kind === 'tagged')
     return 'Tagged VLAN ' + vlan.vid;
   const lead = untaggedLead();
-  return 'Untagged VLAN ' + (lead ? checkVid(lead.vid.value).value || '?' : '(no port yet)');
+  return 'Untagged VLAN ' + (lead ? checkVid(lead.vid.value).value || '?'
+                                  : untaggedReported || '(no port yet)');
 }
 
 function vlanKey(vlan) {
@@ -82,7 +104,7 @@ function vidRows(vlan) {
     const lead = untaggedLead();
     return lead ? [lead] : null;
   }
-  return rows.filter((r) => sameVlan(vlanOf(r), vlan));
+  return members(vlan);
 }
 
 function shownVid(vlan) {
@@ -124,11 +146,10 @@ function setVlanVid(vlan, field) {
     row.vid.value = checked.value;
     setFieldError(row.vid, row.vidError, '');
   }
-  if (vlan.kind === 'tagged') {
-    added = added.map((vid) => (vid === vlan.vid ? checked.value : vid));
-    // The cells drawn for it stay right until the grid is drawn again.
+  // The VLAN keeps its row under its new id (the cells drawn for it stay right until the grid
+  // is drawn again).
+  if (vlan.kind === 'tagged')
     vlan.vid = checked.value;
-  }
   controlsChanged();
   view.onMistakes();
   renderMatrix();
@@ -143,7 +164,8 @@ function vlanHead(vlan, index) {
   th.append(element('span', { class: 'vlan-kind' }, kind), ' ');
   const setOn = vidRows(vlan);
   if (!setOn || setOn.length === 0) {
-    const fixed = vlan.kind === 'untagged' ? '(no port yet)' : shownVid(vlan);
+    const fixed = vlan.kind !== 'untagged' ? shownVid(vlan)
+      : untaggedReported ? untaggedReported + ' (no port)' : '(no port yet)';
     th.append(element('span', { class: 'vlan-fixed' }, fixed));
   } else {
     const errorId = 'matrix-vid-err-' + index;
@@ -169,7 +191,20 @@ function vlanHead(vlan, index) {
   }
   if (vlan.kind === 'nat')
     th.append(natTagged());
+  const note = emptyNote(vlan);
+  if (note)
+    th.append(element('span', { class: 'vlan-note' }, note));
   return th;
+}
+
+// A VLAN left without a port keeps its row, so that a port can be put back where it was.
+function emptyNote(vlan) {
+  if (vlan.kind === 'nat' || members(vlan).length > 0)
+    return '';
+  const reported = vlan.kind === 'tagged' ? vlan.reported : untaggedReported;
+  if (reported)
+    return 'No port left: an apply removes it.';
+  return vlan.kind === 'tagged' ? 'No port yet: stored once a port is in it.' : '';
 }
 
 // The NAT ports' Tagged: the WAN port's, or without a WAN port the page's own NAT line.
@@ -195,7 +230,8 @@ function join(row, vlan) {
     forward: vlan.kind === 'nat' ? rules.NAT : rules.BRIDGE,
     tagged: vlan.kind === 'nat' ? row.tag.checked : vlan.kind === 'tagged',
     vid: vlan.kind === 'tagged' ? vlan.vid
-      : vlan.kind === 'untagged' && untaggedLead() ? shownVid(vlan) : row.vid.value,
+      : vlan.kind !== 'untagged' ? row.vid.value
+      : untaggedLead() ? shownVid(vlan) : untaggedReported || row.vid.value,
   }, false);
   controlsChanged();
 }
@@ -216,20 +252,71 @@ function chipName(text) {
   return element('span', { class: 'chip-name', 'aria-hidden': 'true' }, text);
 }
 
+// In modes that report no forwarding, what the page took a port's to be: 'unknown' (it has the
+// NAT ports' VLAN and may be either), 'bridge' (its VLAN is not the NAT ports') or 'nat' (VLAN
+// id 0 while the WAN port is off).
+function derivedForward(row) {
+  const mode = rules.modeOf(view.state.opMode);
+  const derived = view.state.derived.rows[row.slot];
+  if (mode === 'gateway' || mode === 'noWan' || !derived.on)
+    return '';
+  return derived.forward === rules.UNKNOWN ? 'unknown'
+    : derived.forward === rules.BRIDGE ? 'bridge' : 'nat';
+}
+
+// The same while the port is as read; once set here, its forwarding is the user's.
+function unreportedForward(row) {
+  const derived = view.state.derived.rows[row.slot];
+  return rules.rowTouched(derived, shownRow(row), isWanRow(row)) ? '' : derivedForward(row);
+}
+
+// A cell whose tick differs from what the router holds (or, while an apply is under way, from
+// what it sent) says so: '+' the port joins the VLAN on apply, '−' it leaves it; '?' the
+// router does not report the port's forwarding. Marked by a sign and a dashed outline, and
+// described in words, never by colour alone; the marks take no room, so nothing moves.
+function markCell(td, box, mark) {
+  td.classList.add('marked');
+  td.dataset.mark = mark.sign;
+  box.setAttribute('aria-describedby', mark.note);
+}
+
+const JOINS = { sign: '+', note: 'matrix-joins' };
+const LEAVES = { sign: '\u2212', note: 'matrix-leaves' };
+const UNREPORTED = { sign: '?', note: 'matrix-unreported' };
+
 function cell(row, vlan) {
   const td = element('td', { 'data-slot': String(row.slot) });
   const name = portLabel(row.slot) + ' in ' + vlanName(vlan);
+  // The report never shows the WAN port in a bridge VLAN in operation mode 0, so the cell says
+  // what an apply does, not what the router holds.
   if (wanByRule(row, vlan)) {
-    const rule = element('span', { class: 'by-rule chip', title: 'An apply puts ' +
-                                   portLabel(row.slot) + ' in it too (operation mode 0)' });
-    rule.append(chipName(portLabel(row.slot) + ': '), 'by rule');
+    const rule = element('span', {
+      class: 'by-rule chip',
+      title: 'An apply puts ' + portLabel(row.slot) + ' in it (operation mode 0); the report ' +
+             'does not show whether it is there now',
+    });
+    rule.append(chipName(portLabel(row.slot) + ': '), 'on apply');
     td.append(rule);
     return td;
   }
   const chip = element('label', { class: 'chip' });
   const box = element('input', { type: 'checkbox', 'aria-label': name });
-  box.checked = sameVlan(vlanOf(row), vlan);
+  const now = sameVlan(vlanOf(row), vlan);
+  const was = sameVlan(vlanOfValues(baseValues(row)), vlan);
+  box.checked = now;
+  const unreported = unreportedForward(row);
+  if (now !== was)
+    markCell(td, box, now ? JOINS : LEAVES);
+  else if (unreported === 'unknown' && vlan.kind === 'nat') {
+    // It has the NAT ports' VLAN: in it if it is a NAT port, which the router does not say.
+    box.indeterminate = true;
+    markCell(td, box, UNREPORTED);
+  } else if ((unreported === 'bridge' || unreported === 'nat') && now)
+    markCell(td, box, UNREPORTED);
   box.addEventListener('change', () => {
+    // Every row standing now stays, so that this tick can be taken back where it was made.
+    for (const v of tagged)
+      v.kept = true;
     if (box.checked)
       join(row, vlan);
     else
@@ -243,10 +330,18 @@ function cell(row, vlan) {
 function foldedCell(radio, vlan) {
   const members = rows.filter((r) => radioOf(r.slot) === radio && sameVlan(vlanOf(r), vlan));
   const td = element('td', { class: 'radio-fold' });
-  if (members.length) {
+  const changed = rows.some((r) => radioOf(r.slot) === radio &&
+                                   sameVlan(vlanOf(r), vlan) !==
+                                   sameVlan(vlanOfValues(baseValues(r)), vlan));
+  if (members.length || changed) {
     const count = element('span', { class: 'chip' });
     count.append(chipName(displayName(view.state.facts, radio.firstSlot) + ': '),
                  members.length + ' of 6');
+    if (changed) {
+      td.classList.add('marked');
+      td.dataset.mark = '*';
+      count.append(element('span', { class: 'visually-hidden' }, ' (changed, not applied)'));
+    }
     td.append(count);
   }
   return td;
@@ -300,10 +395,13 @@ export function renderMatrix() {
         renderMatrix();
         // To the radio's first column, or on a phone, where the columns are chips, its first.
         const first = $('matrix-col-' + radio.firstSlot);
-        if (first.getClientRects().length)
+        if (first.getClientRects().length) {
           first.focus();
-        else
+          // The columns opened, down to the last VLAN's row.
+          bringClearOfBar(table);
+        } else {
           table.querySelector('td[data-slot="' + radio.firstSlot + '"] input')?.focus();
+        }
       });
       th.append(button, element('span', { class: 'radio-label' }, name + ' (6)'));
       head.append(th);
@@ -324,7 +422,7 @@ export function renderMatrix() {
   }
   const body = element('tbody');
   vlans().forEach((vlan, index) => {
-    const tr = element('tr');
+    const tr = element('tr', { 'data-vlan': vlanKey(vlan) });
     tr.append(vlanHead(vlan, index));
     for (const column of columns) {
       const td = column.row ? cell(column.row, vlan) : foldedCell(column.radio, vlan);
@@ -339,6 +437,7 @@ export function renderMatrix() {
   const thead = element('thead');
   thead.append(head);
   table.replaceChildren(thead, body);
+  renderUnreported();
   if (focusedAt >= 0)
     ((focused && table.querySelector('[aria-label="' + focused + '"]')) ||
      focusable()[focusedAt])?.focus();
@@ -355,13 +454,51 @@ function addVlan() {
     return;
   }
   field.removeAttribute('aria-invalid');
-  added.push(checked.value);
+  const vlan = { kind: 'tagged', vid: checked.value, reported: false, kept: true };
+  tagged.push(vlan);
   field.value = '';
   renderMatrix();
+  // To the new VLAN's first port, which brings its row into view (on a phone, past the cards).
+  $('matrix').querySelector('tr[data-vlan="' + vlanKey(vlan) + '"] input[type="checkbox"]')
+    ?.focus();
+}
+
+// In modes that report no forwarding, the ports the page marks '?' in the grid, in words; as
+// read, so that the line stays put while the ports are set.
+function renderUnreported() {
+  const note = $('matrix-unreported');
+  const list = (kind) => rows.filter((r) => derivedForward(r) === kind)
+    .map((r) => portLabel(r.slot));
+  const unknown = list('unknown');
+  const bridge = list('bridge');
+  const parts = [];
+  if (unknown.length)
+    parts.push(andList(unknown) + (unknown.length === 1 ? ' has' : ' have') + ' the NAT ports\' ' +
+               'VLAN and may be NAT or Bridge: shown half ticked in the NAT VLAN; a tick there ' +
+               'takes it as NAT');
+  if (bridge.length)
+    parts.push(andList(bridge) + (bridge.length === 1 ? ' is' : ' are') + ' taken as Bridge, ' +
+               'as ' + (bridge.length === 1 ? 'its VLAN is' : 'their VLANs are') + ' not the ' +
+               'NAT ports\'');
+  const nat = list('nat');
+  if (nat.length)
+    parts.push(andList(nat) + (nat.length === 1 ? ' is' : ' are') + ' taken as NAT, as VLAN ' +
+               'id 0 is the NAT ports\' while the WAN port is off');
+  note.hidden = parts.length === 0;
+  note.textContent = parts.length === 0 ? '' : 'Marked ?: the router does not report NAT or ' +
+    'Bridge in operation mode ' + view.state.opMode + '. ' + parts.join('; ') + '.';
+}
+
+function andList(names) {
+  return names.length === 1 ? names[0]
+    : names.slice(0, -1).join(', ') + ' and ' + names[names.length - 1];
 }
 
 export function resetMatrix() {
-  added = [];
+  tagged = [];
+  for (const vlan of vlans())
+    vlan.reported = true;
+  untaggedReported = untaggedLead() ? shownVid({ kind: 'untagged' }) : '';
   refused.clear();
   opened.clear();
   for (const radio of RADIOS)

@@ -54,3 +54,43 @@ export function startCountdown(seconds) {
   tick();
   ticking = setInterval(tick, TICK_MS);
 }
+
+// The sticky bar covers the foot of the window, and the browser takes a control under it as in
+// view: a focused control (with its focus ring) is scrolled clear of it, also as the bar grows (a
+// message, the countdown, the list of changes). Not by scroll-padding, which would scroll the
+// page when a control of the bar itself takes the focus, between the press and the release of a
+// click on it.
+const RING_PX = 6;
+// A press that gave the focus is let finish first: scrolled between the press and the release,
+// the click would land elsewhere.
+let pressing = false;
+
+function clearOfBar() {
+  if (pressing)
+    return;
+  const bar = $('action-bar');
+  const focused = document.activeElement;
+  if (!focused || focused === document.body || bar.contains(focused) || focused.closest('dialog'))
+    return;
+  bringClearOfBar(focused);
+}
+
+// Scrolls the element up clear of the bar where it is under it, never past its own top.
+export function bringClearOfBar(element) {
+  const box = element.getBoundingClientRect();
+  const covered = box.bottom + RING_PX - $('action-bar').getBoundingClientRect().top;
+  if (covered > 0)
+    window.scrollBy(0, Math.min(covered, Math.max(box.top - RING_PX, 0)));
+}
+
+export function keepFocusClearOfBar() {
+  const bar = $('action-bar');
+  new ResizeObserver(clearOfBar).observe(bar);
+  document.addEventListener('focusin', () => requestAnimationFrame(clearOfBar));
+  document.addEventListener('pointerdown', () => { pressing = true; }, true);
+  for (const type of ['pointerup', 'pointercancel'])
+    document.addEventListener(type, () => {
+      pressing = false;
+      requestAnimationFrame(clearOfBar);
+    }, true);
+}

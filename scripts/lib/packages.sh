@@ -23,9 +23,10 @@ install_missing_packages() {
 }
 
 # What every build of the project needs on the desktop: Boost's Asio and Beast (header-only) for
-# the development host's HTTP side, cpp-httplib for the tests' HTTP client.
+# the development host's HTTP side, cpp-httplib for the tests' HTTP client; ccache keeps compiled
+# objects in the build cache (cmake/cache.sh).
 BUILD_PACKAGES=(cmake make g++ gcc binutils pkg-config libcjson-dev googletest libgtest-dev libgmock-dev
-    libboost-dev libcpp-httplib-dev libcli11-dev)
+    libboost-dev libcpp-httplib-dev libcli11-dev ccache)
 
 # scripts/run: the curl lines it prints, and the README's walk-through.
 RUN_PACKAGES=(curl)
@@ -51,7 +52,7 @@ BENCH_PACKAGES=(valgrind libbenchmark-dev wrk curl jq)
 CHECK_PACKAGES=(clang-format valgrind reuse git)
 
 # scripts/fuzz: clang with libFuzzer and the sanitizer runtimes, and what the targets link.
-FUZZ_PACKAGES=(cmake make pkg-config clang-14 libclang-rt-14-dev libcjson-dev libcpp-httplib-dev)
+FUZZ_PACKAGES=(cmake make pkg-config clang-14 libclang-rt-14-dev libcjson-dev libcpp-httplib-dev ccache)
 
 # tests/browser: the management page in Debian's chromium (driven by playwright-core from npm,
 # which never downloads a browser here), with a font to render it.

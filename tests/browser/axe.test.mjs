@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // axe-core over the rendered page: at desktop width, in the dark scheme and at phone width, with
 // the radios' ports folded and opened (in the rows and in the grid), with a VLAN id the grid
-// refuses, and with the confirmation open.
+// refuses, with a change marked in the grid and listed in the bar, and with the confirmation
+// open.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { describe, test } from 'node:test';
@@ -64,9 +65,26 @@ describe('axe finds nothing', () => {
       // port4 is in two VLANs: an apply asks first.
       await control(page, 'port5', 'on').check();
       await control(page, 'port5', 'VLAN id').fill('50');
+      // The grid's marks of the pending change and the bar's list of changes.
+      await page.getByRole('button', { name: 'Show changes' }).click();
+      assert.deepEqual(await violations(page), [], 'the changes marked and listed');
       await applyButton(page).click();
       await page.getByRole('dialog').waitFor();
       assert.deepEqual(await violations(page), [], 'the confirmation open');
     });
+  }
+});
+
+// Operation mode 2 reports no forwarding: the grid's half-ticked and '?' cells and the line that
+// names them.
+test('axe finds nothing with the forwarding unreported (mode 2), desktop and phone', async (t) => {
+  const table = [{ forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
+                 { forwardRule: 1, vid: 30, membermask: bit(3), taggedmask: 0 }];
+  for (const viewport of [VIEWS[0].viewport, VIEWS[2].viewport]) {
+    const host = await hostFor(t, { settings: { opMode: 2, vlanEnabled: 1, table } });
+    const { page } = await openPage(t, host, { viewport });
+    await waitForStatus(page, LOADED);
+    await page.locator('#matrix-unreported').waitFor();
+    assert.deepEqual(await violations(page), [], viewport.width + ' px');
   }
 });

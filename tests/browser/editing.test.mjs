@@ -195,10 +195,11 @@ test('VLANs by port: a tick puts a port in that VLAN, each port in one, Add VLAN
   assert.deepEqual(await matrix.locator('tbody th .vlan-fixed').allInnerTexts(),
                    ['0', '(no port yet)']);
   assert.equal(await cell('port3', 'Tagged VLAN 100').isChecked(), true);
-  // The WAN port joins every bridge VLAN an apply writes: the router's rule, not a choice.
+  // The WAN port joins every bridge VLAN an apply writes: the router's rule, not a choice, and
+  // said as what an apply does (the report does not show it in a bridge VLAN).
   assert.equal(await cell('port1 (WAN)', 'Tagged VLAN 100').count(), 0);
   assert.deepEqual(await matrix.locator('tbody tr').nth(1).locator('.by-rule').allInnerTexts(),
-                   ['by rule']);
+                   ['on apply']);
   await cell('port3', 'Tagged VLAN 200').check();
   assert.equal(await cell('port3', 'Tagged VLAN 100').isChecked(), false);
   assert.equal(await control(page, 'port3', 'VLAN id').inputValue(), '200');

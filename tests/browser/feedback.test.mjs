@@ -222,3 +222,34 @@ test('a read-back the host answers with an error leaves the sent change counted'
   assert.equal(await applyButton(page).innerText(), 'Apply 1 change');
   assert.equal(await page.locator('#mark-3').isVisible(), true);
 });
+
+test('while the router cannot be reached everything but what sends works, Apply says why and ' +
+     'when the page tries again, and the page is usable as soon as a read succeeds', async (t) => {
+  const host = await hostFor(t, {});
+  let away = false;
+  const route = (page) => page.route('**/api/get*',
+                                     (r) => (away ? r.abort('connectionrefused') : r.continue()));
+  const { page, setterRequests } = await openPage(t, host, { route });
+  await waitForStatus(page, LOADED);
+  away = true;
+  await page.getByRole('button', { name: 'Refresh' }).click();
+  assert.match(await alertText(page), /^The router cannot be reached/);
+  // Edits work meanwhile; Apply sends nothing and says why.
+  await control(page, 'port3', 'on').check();
+  await control(page, 'port3', 'VLAN id').fill('30');
+  assert.equal(await applyButton(page).innerText(), 'Apply 1 change');
+  await applyButton(page).click({ force: true });
+  assert.match(await page.locator('#status').innerText(), new RegExp(
+    '^Nothing was sent: the router cannot be reached\\. The page tries again in [1-3] s ' +
+    '\\(Refresh tries now\\); Apply works again once it answers, and your changes are kept\\.$'));
+  assert.deepEqual(setterRequests(), []);
+  // Back: the next try reads it, the edit kept, and Apply sends it.
+  away = false;
+  await waitForStatus(page, 'kept and marked "Not applied"', 5000);
+  assert.equal(await applyButton(page).getAttribute('aria-disabled'), 'false');
+  assert.equal(await rowText(page, 'port3'), 'port3: Bridge untagged 30');
+  await applyButton(page).click();
+  await waitForStatus(page, REFRESHED);
+  assert.equal(setterRequests().length, 1);
+  assert.equal((await storeItems(host)).MIB_VLAN_TBL[0].vid, 30);
+});

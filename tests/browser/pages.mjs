@@ -56,7 +56,7 @@ export function rewriteSetters(page, change) {
 const PAGE_DIR = process.env.VLANCFG_PAGE_DIR;
 const PAGE_TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
 
-function servePageDir(context) {
+export function servePageDir(context) {
   return context.route((url) => !url.pathname.startsWith('/api') &&
                                 !url.pathname.startsWith('/store'), (r) => {
     const path = new URL(r.request().url()).pathname;
@@ -205,4 +205,27 @@ export async function callSetter(host, hook, fields) {
     method: 'POST', body: new URLSearchParams(fields),
   });
   assert.equal(response.status, 200, hook + ': ' + (await response.text()));
+}
+
+// The router a new user meets in the trials, set as a script would: operation mode 0, port1
+// (WAN) a NAT port with VLAN id 8, port2 untagged in bridge VLAN 30, port5 tagged in bridge
+// VLAN 200, VLAN support on.
+export const SEEDED_FORM = [
+  ['addEffect', '0'], ['vlanEnabled', '1'],
+  ...PORT_NAMES.flatMap((_, i) => {
+    const n = i + 1;
+    const on = { 1: ['1', '0', '8'], 2: ['2', '0', '30'], 5: ['2', '1', '200'] }[n];
+    if (!on)
+      return n === 1 ? [['Enable_1', '0'], ['vlan_tag_1', '0']] : [['Enable_' + n, '0']];
+    return [['Enable_' + n, '1'], ['vlan_forward_' + n, on[0]], ['vlan_tag_' + n, on[1]],
+            ['vlan_id_' + n, on[2]]];
+  }),
+];
+
+export async function openSeeded(t, options) {
+  const host = await hostFor(t, { settings: {} });
+  await callSetter(host, 'setVlan8021Q_Config', SEEDED_FORM);
+  const opened = await openPage(t, host, options);
+  await waitForStatus(opened.page, LOADED);
+  return { host, ...opened };
 }

@@ -56,6 +56,8 @@ endif()
 # GCC writes the frame sizes and the call graph; another compiler's build goes without the check.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(vlancfg_shipped PRIVATE -fstack-usage -fcallgraph-info=su)
+  # A compiler cache hands back the object without the .su and .ci files beside it.
+  set_target_properties(vlancfg_shipped PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
   add_test(NAME budget_stack_frames
     COMMAND ${CMAKE_COMMAND} -DOBJECT_DIR=${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/vlancfg_shipped.dir
             -DLIMIT=4608 -P ${PROJECT_SOURCE_DIR}/cmake/check_stack_usage.cmake)
