@@ -35,7 +35,7 @@ RUN_PACKAGES=(curl)
 # 64-bit), qemu-user to run their tests, and dpkg-dev for apt-get source (cJSON is built from
 # Debian's source package for every cross build) and dpkg-architecture.
 CROSS_PACKAGES=(g++-mipsel-linux-gnu g++-mips-linux-gnu g++-arm-linux-gnueabihf g++-aarch64-linux-gnu
-    qemu-user dpkg-dev)
+    qemu-user dpkg-dev ninja-build)
 
 # The C libraries routers ship, for MIPS32 release 1 without an FPU and for ARM: libgcc's sources
 # for the MIPS compiler runtime, uClibc-ng's sources and the kernel headers (musl comes with
