@@ -28,7 +28,7 @@ install_missing_packages() {
 BUILD_PACKAGES=(cmake make g++ gcc binutils pkg-config libcjson-dev googletest libgtest-dev libgmock-dev
     libboost-dev libcpp-httplib-dev libcli11-dev ccache)
 
-# scripts/run: the curl lines it prints, and the README's walk-through.
+# scripts/run: the curl lines it prints, and the development host's walk-through (docs/).
 RUN_PACKAGES=(curl)
 
 # The router's CPU: cross compilers for MIPS (both byte orders) and ARM (32-bit hard-float and

@@ -116,7 +116,7 @@ fi
 if [ -n "${SDK_TOOLCHAIN_FILE:-}" ]; then
     readme_toolchain=$SDK_TOOLCHAIN_FILE
 else
-    # The SDK's own toolchain file, as the README describes it for musl and uClibc-ng.
+    # The SDK's own toolchain file, as docs/firmware.md describes it for musl and uClibc-ng.
     readme_toolchain=$toolchain/toolchain.cmake
     cat >"$readme_toolchain" <<EOF
 set(CMAKE_SYSTEM_NAME Linux)
@@ -502,7 +502,7 @@ for run in "${package_runs[@]}"; do
 done
 
 # The module's size as each system builds it with its defaults and with some of them changed
-# (the README's size table): RUN, then the changes to the .config, separated by ";": OLD/NEW in
+# (the size table of docs/firmware.md): RUN, then the changes to the .config, separated by ";": OLD/NEW in
 # place of a default, NAME+=FLAGS added to a setting.
 page_size=-Wl,-z,max-page-size=4096
 size_runs=(
