@@ -293,7 +293,8 @@ relocate() {
     local from
     from=$(cat "$dir/origin")
     [ "$from" = "$dir" ] && return 0
-    grep -l 'GNU ld script' "$sysroot"/usr/lib/*.so 2>/dev/null | while read -r script; do
+    # musl's libc.so is the library itself: there may be no script at all.
+    { grep -l 'GNU ld script' "$sysroot"/usr/lib/*.so 2>/dev/null || true; } | while read -r script; do
         sed -i "s|$from/|$dir/|g" "$script"
     done
     echo "$dir" >"$dir/origin"

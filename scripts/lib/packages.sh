@@ -28,14 +28,14 @@ install_missing_packages() {
 BUILD_PACKAGES=(cmake make g++ gcc binutils pkg-config libcjson-dev googletest libgtest-dev libgmock-dev
     libboost-dev libcpp-httplib-dev libcli11-dev ccache)
 
-# scripts/run: the curl lines it prints, and the README's walk-through.
+# scripts/run: the curl lines it prints, and the development host's walk-through (docs/).
 RUN_PACKAGES=(curl)
 
 # The router's CPU: cross compilers for MIPS (both byte orders) and ARM (32-bit hard-float and
 # 64-bit), qemu-user to run their tests, and dpkg-dev for apt-get source (cJSON is built from
 # Debian's source package for every cross build) and dpkg-architecture.
 CROSS_PACKAGES=(g++-mipsel-linux-gnu g++-mips-linux-gnu g++-arm-linux-gnueabihf g++-aarch64-linux-gnu
-    qemu-user dpkg-dev)
+    qemu-user dpkg-dev ninja-build)
 
 # The C libraries routers ship, for MIPS32 release 1 without an FPU and for ARM: libgcc's sources
 # for the MIPS compiler runtime, uClibc-ng's sources and the kernel headers (musl comes with

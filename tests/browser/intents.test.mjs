@@ -60,7 +60,7 @@ const portsChange = async (page) => {
 const switchOn = (page) => page.getByLabel('VLAN support on').check();
 const switchOff = (page) => page.getByLabel('VLAN support on').uncheck();
 
-// The README's intent table, row by row: operation mode, stored switch and table, what the user
+// The intent table of docs/management-page.md, row by row: operation mode, stored switch and table, what the user
 // does, and the exact requests. confirm: the page asks first (and is answered yes).
 const INTENTS = [
   { mode: 0, intent: 'nothing changed', enabled: 1, table: TWO_VLANS, act: async () => {},

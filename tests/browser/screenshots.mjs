@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
-// The README's screenshots of the management page: desktop, dark, phone, the phone's VLAN cards
+// The screenshots of the management page in docs/: desktop, dark, phone, the phone's VLAN cards
 // with a radio's ports opened, and the confirmation,
 // written to docs/ from a running vlancfg-host of the build tree. After tests/browser/run has
 // installed what it needs:

@@ -8,12 +8,14 @@
 # router-libc build: musl), as a compiler built for that C library does; its C++ compiler brings
 # its runtime in a folder of its own, and no sysroot holds libstdc++.
 #
-# First the package folders, run through the steps of each system's CMake infrastructure
-# (tests/sdk/openwrt/, tests/sdk/buildroot/): OpenWrt's cmake.mk with TARGET_CFLAGS of -O2 and
-# Buildroot's pkg-cmake with -Os, each with the folder's defaults, then with a module folder of
-# its own and the platform libraries staged prebuilt, with no package for them. For each: what the
-# package declares (version, licence, dependencies), what lands in staging and on the router, the
-# firmware's optimisation flag alone in the compile line, no C++ runtime or libm in the link line.
+# First the package folders, run through the steps of each system (tests/sdk/openwrt/,
+# tests/sdk/buildroot/), each with the system's default flags and packages for the platform
+# libraries, then with a module folder of its own, the platform libraries prebuilt with no package
+# for them and the flags the flash budget holds (-Os, no hardening). For each: what the package
+# declares (version, source, licence, dependencies), what lands in staging and on the router, the
+# firmware's optimisation flag alone in the compile line, no C++ runtime or libm in the link line,
+# the stripped size. Then what the systems refuse (a needed library nothing provides; a platform
+# package not enabled or not there) and a commit id in place of the tag.
 #
 # Then the README's SDK lines, run as they stand there, with cJSON as
 #   package  cJSON's own install (CMake package with absolute paths, libcjson.pc, cjson/cJSON.h)
@@ -114,7 +116,7 @@ fi
 if [ -n "${SDK_TOOLCHAIN_FILE:-}" ]; then
     readme_toolchain=$SDK_TOOLCHAIN_FILE
 else
-    # The SDK's own toolchain file, as the README describes it for musl and uClibc-ng.
+    # The SDK's own toolchain file, as docs/firmware.md describes it for musl and uClibc-ng.
     readme_toolchain=$toolchain/toolchain.cmake
     cat >"$readme_toolchain" <<EOF
 set(CMAKE_SYSTEM_NAME Linux)
@@ -162,12 +164,18 @@ make_sysroot() {
     [ "$form" = none ] && return 0
     cp -a "$cjson"/lib/libcjson.so* "$root/usr/lib/"
     case $form in
-    package* | pc | bare) cp -a "$cjson/include/cjson" "$root/usr/include/" ;;
+    package* | pc | bare | openwrt) cp -a "$cjson/include/cjson" "$root/usr/include/" ;;
     flat) cp "$cjson/include/cjson/cJSON.h" "$root/usr/include/" ;;
     esac
     case $form in
     package*) cp -a "$cjson/lib/cmake" "$cjson/lib/pkgconfig" "$root/usr/lib/" ;;
     pc) cp -a "$cjson/lib/pkgconfig" "$root/usr/lib/" ;;
+    openwrt)
+        # OpenWrt's cJSON package stages its .pc with staging's folders, and no CMake package.
+        mkdir -p "$root/usr/lib/pkgconfig"
+        sed "s|=/usr/|=$root/usr/|" "$cjson/lib/pkgconfig/libcjson.pc" \
+            >"$root/usr/lib/pkgconfig/libcjson.pc"
+        ;;
     esac
     if [ "$form" = package-relative ]; then
         local up='get_filename_component(_IMPORT_PREFIX "${_IMPORT_PREFIX}" PATH)'
@@ -246,22 +254,22 @@ needed() {
         sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' '
 }
 
-# The source tree as a package's download holds it: the files git tracks (and new ones it does not
-# ignore), with no build folder.
+# The source tree as a package's download holds it: the project's own files (git's list in a
+# checkout, else the tree less what .gitignore names: a tarball, git archive), no build folder.
 mkdir -p "$work/source"
-git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
-    tar -C "$source_dir" --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$work/source" -xf -
+"$source_dir/scripts/lib/source-files.sh" "$source_dir" |
+    tar -C "$source_dir" --null -T - -cf - | tar -C "$work/source" -xf -
 
 # The firmware's flags in the compile line of a module source: its optimisation flag, and no other
 # -O after it; the link line of the module: no C++ runtime and no libm (the module uses neither).
 check_lines() {
     local name=$1 log=$2 optimisation=$3
     local compile link flags
-    compile=$(grep -E -- ' -c [^ ]*/module/module_init\.cpp$' "$log" | head -n 1)
+    compile=$(grep -E -- ' -c ([^ ]*/)?module/module_init\.cpp$' "$log" | head -n 1)
     flags=$(grep -oE -- '(^| )-O[^ ]*' <<<"$compile" | tr -d ' ' | tr '\n' ' ')
     [ "$flags" = "$optimisation " ] ||
         fail "$name: optimisation flags '${flags% }' in the compile line, expected $optimisation alone"
-    link=$(grep -E -- ' -o libvlancfg\.so( |$)' "$log" | head -n 1)
+    link=$(grep -E -- ' -o ([^ ]*/)?libvlancfg\.so( |$)' "$log" | head -n 1)
     [ -n "$link" ] || fail "$name: no link line of libvlancfg.so in the build's output"
     if grep -qE -- ' -l(stdc\+\+|m)( |$)' <<<"$link"; then
         fail "$name: the module's link line names $(grep -oE -- ' -l(stdc\+\+|m)( |$)' <<<"$link" | tr -d '\n')"
@@ -283,62 +291,131 @@ check_staging() {
     done
 }
 
-# The OpenWrt package folder through cmake.mk's steps: NAME TARGET_CFLAGS TARGET_LDFLAGS (besides
-# staging's folders), then make assignments of the BSP's own (VLANCFG_MODULE_DIR,
-# VLANCFG_PLATFORM_DEPENDS). OpenWrt's staging holds no C library: its compiler has its own.
-openwrt=(make -f "$source_dir/packaging/openwrt/vlancfg/Makefile" TOPDIR="$sdk_dir/openwrt")
-openwrt_build() {
-    local name=$1 cflags=$2 ldflags=$3
-    shift 3
-    local root=$work/$name
-    make_sysroot package "$root/staging" no-libc
-    "${openwrt[@]}" BUILD_DIR="$root/build" STAGING_DIR="$root/staging" PACKAGE_ROOT="$root/root" \
-        TOOLCHAIN_DIR="$toolchain" TARGET_CROSS="$triple-" ARCH="$processor" \
-        TARGET_CFLAGS="$cflags" \
-        TARGET_LDFLAGS="-L$root/staging/usr/lib -L$root/staging/lib $ldflags $firmware_ldflags" \
-        SOURCE_TREE="$work/source" MAKE_FLAGS=VERBOSE=1 "$@" install >"$root/log" 2>&1
+# The package folders as a firmware tree holds them: a copy of each for each run, since the
+# integrator's steps (a commit id, the download's hash) edit them.
+package_copy() {
+    local system=$1 name=$2
+    rm -rf "$work/$name/package"
+    mkdir -p "$work/$name/package"
+    cp -a "$source_dir/packaging/$system/vlancfg" "$work/$name/package/"
+    echo "$work/$name/package/vlancfg"
 }
 
-# The Buildroot package folder through pkg-cmake's steps: NAME TARGET_CFLAGS, then .config values
-# of the BSP's own. The .config holds Config.in's defaults; Buildroot's staging holds the C library.
-buildroot_folder=$source_dir/packaging/buildroot/vlancfg
-buildroot=(make -f "$sdk_dir/buildroot/pkg-cmake.mk" -f "$buildroot_folder/vlancfg.mk" BR2_PACKAGE_VLANCFG=y)
-while read -r symbol value; do
-    buildroot+=("$symbol=$value")
-done < <(awk '/^config /{symbol=$2} /^\tdefault /{sub(/^\tdefault /, ""); print symbol, $0}' \
-    "$buildroot_folder/Config.in")
-buildroot_build() {
-    local name=$1 cflags=$2
+# The libraries the packages of an OpenWrt tree provide, as their .provides files list them: the
+# C library's (libc, which every package depends on), cJSON's, and those of the platform
+# libraries' packages the tree has (the first argument: libtavolib, libapmib, both or none).
+openwrt_provides() {
+    local platform=$1 staging=$2 package
+    mkdir -p "$staging/pkginfo"
+    find "$libc" -name 'lib*.so*' -printf '%f\n' | sort -u >"$staging/pkginfo/libc.provides"
+    find "$cjson/lib" -name 'lib*.so*' -printf '%f\n' | sort -u >"$staging/pkginfo/cJSON.provides"
+    for package in $platform; do
+        echo "$package.so" >"$staging/pkginfo/$package.provides"
+    done
+}
+
+# The OpenWrt package folder through package.mk's and cmake.mk's steps: NAME PLATFORM (the
+# packages of the platform libraries the tree has; the others lie prebuilt in staging alone), then
+# make assignments, the .config's and the BSP's own (VLANCFG_MODULE_DIR, VLANCFG_PLATFORM_DEPENDS).
+# OpenWrt's staging holds no C library (its compiler has its own) and cJSON as OpenWrt's cJSON
+# package stages it.
+openwrt_build() {
+    local name=$1 platform=$2
     shift 2
-    local root=$work/$name
+    local root=$work/$name folder
+    folder=$(package_copy openwrt "$name")
+    make_sysroot openwrt "$root/staging" no-libc
+    openwrt_provides "$platform" "$root/staging"
+    make -f "$folder/Makefile" TOPDIR="$sdk_dir/openwrt" BUILD_DIR="$root/build" \
+        STAGING_DIR="$root/staging" PACKAGE_ROOT="$root/root" TOOLCHAIN_DIR="$toolchain" \
+        TARGET_CROSS="$triple-" ARCH="$openwrt_arch" SOURCE_TREE="$work/source" OPENWRT_VERBOSE=sc \
+        NINJA_JOBS="${CMAKE_BUILD_PARALLEL_LEVEL:-4}" \
+        "$@" install >"$root/log" 2>&1
+}
+openwrt_arch=$processor
+[[ $processor == arm* ]] && openwrt_arch=arm
+# OpenWrt's .config as its defaults make it: -Os and the core's flags, its extra optimisation, the
+# hardening (format checks, the stack protector, _FORTIFY_SOURCE=1, full RELRO; no maximum page
+# size); then the same without the hardening, for the flash budget, with the firmware's page size
+# where the budget assumes it (added to the extra optimisation, whose flags are on the link line).
+openwrt_defaults=("CONFIG_TARGET_OPTIMIZATION=-Os -pipe ${SDK_CPU_FLAGS:-}"
+    "CONFIG_EXTRA_OPTIMIZATION=-fno-caller-saves -fno-plt" CONFIG_PKG_CHECK_FORMAT_SECURITY=y
+    CONFIG_PKG_CC_STACKPROTECTOR_REGULAR=y CONFIG_PKG_FORTIFY_SOURCE_1=y CONFIG_PKG_RELRO_FULL=y)
+openwrt_unhardened=("${openwrt_defaults[0]}" "${openwrt_defaults[1]}${firmware_ldflags:+ $firmware_ldflags}"
+    "${openwrt_defaults[2]}")
+
+# The Buildroot package folder through Buildroot's steps, the download's hash written first: NAME
+# GOAL (all: a firmware build; install: `make vlancfg`), then .config values. The .config holds
+# Config.in's defaults and Buildroot's own; its staging holds the C library, as an external
+# toolchain's sysroot copied.
+buildroot_defaults=(BR2_OPTIMIZE_2=y BR2_SSP_STRONG=y BR2_FORTIFY_SOURCE_1=y BR2_RELRO_FULL=y
+    BR2_ARM64_PAGE_SIZE_4K=y BR2_PACKAGE_CJSON=y)
+buildroot_unhardened=(BR2_OPTIMIZE_S=y BR2_SSP_NONE=y BR2_FORTIFY_SOURCE_NONE=y BR2_RELRO_NONE=y
+    BR2_ARM64_PAGE_SIZE_4K=y BR2_PACKAGE_CJSON=y)
+buildroot_config=()
+while read -r symbol value; do
+    buildroot_config+=("$symbol=$value")
+done < <(awk '/^config /{symbol=$2} /^\tdefault /{sub(/^\tdefault /, ""); print symbol, $0}' \
+    "$source_dir/packaging/buildroot/vlancfg/Config.in")
+buildroot_make() {
+    local folder=$1 root=$2
+    shift 2
+    make -f "$sdk_dir/buildroot/pkg-cmake.mk" -f "$folder/vlancfg.mk" BR2_PACKAGE_VLANCFG=y \
+        "${buildroot_config[@]}" BR_TREE_PACKAGES="cjson libtavolib libapmib" \
+        TOOLCHAIN_CROSS="$toolchain/bin/$triple-" ARCH="$processor" BUILD_DIR="$root/build" \
+        DL_DIR="$root/dl" STAGING_DIR="$root/staging" TARGET_DIR="$root/target" HOST_DIR="$root/host" \
+        SOURCE_TREE="$work/source" VLANCFG_MAKE_OPTS=VERBOSE=1 "$@"
+}
+# The download's hash as the README has it written: the first download stops and prints the
+# tarball's sha256 ("got"), which goes in the tarball's line of the folder's vlancfg.hash.
+buildroot_hash() {
+    local folder=$1 root=$2 got
+    shift 2
+    buildroot_make "$folder" "$root" "$@" source >"$root/source.log" 2>&1 && return 0
+    got=$(sed -n 's/^ERROR: got *: \([0-9a-f]*\)$/\1/p' "$root/source.log")
+    [ -n "$got" ] || return 1
+    sed -i "s/^sha256  0\{64\}  /sha256  $got  /" "$folder/vlancfg.hash"
+    buildroot_make "$folder" "$root" "$@" source >>"$root/source.log" 2>&1
+}
+buildroot_build() {
+    local name=$1 goal=$2
+    shift 2
+    local root=$work/$name folder
+    folder=$(package_copy buildroot "$name")
     make_sysroot package "$root/staging"
-    mkdir -p "$root/host/share/buildroot" "$root/target"
-    sed -e "s|@@CMAKE_SYSTEM_PROCESSOR@@|$processor|" -e "s|@@TARGET_CFLAGS@@|$cflags|" \
-        -e "s|@@TARGET_CXXFLAGS@@|$cflags|" -e "s|@@TARGET_LDFLAGS@@|$firmware_ldflags|" \
-        -e "s|@@STAGING_DIR@@|$root/staging|g" -e "s|@@TARGET_CC@@|$cc|" -e "s|@@TARGET_CXX@@|$cxx|" \
-        "$sdk_dir/buildroot/toolchainfile.cmake.in" >"$root/host/share/buildroot/toolchainfile.cmake"
-    "${buildroot[@]}" BUILD_DIR="$root/build" STAGING_DIR="$root/staging" TARGET_DIR="$root/target" \
-        HOST_DIR="$root/host" SOURCE_TREE="$work/source" VLANCFG_MAKE_OPTS=VERBOSE=1 "$@" install \
-        >"$root/log" 2>&1
+    mkdir -p "$root/target"
+    if ! buildroot_hash "$folder" "$root" "$@"; then
+        cp "$root/source.log" "$root/log"
+        return 1
+    fi
+    buildroot_make "$folder" "$root" "$@" "$goal" >"$root/log" 2>&1
 }
 
 # What each package declares: the project's version as the source version (a tag, v1.0.0), the
 # licence and its file, the dependencies, and the conventions each system's checks hold it to.
-openwrt_metadata=$("${openwrt[@]}" metadata)
-buildroot_metadata=$("${buildroot[@]}" metadata)
-for line in "PKG_VERSION=$version" PKG_SOURCE_PROTO=git "PKG_SOURCE_VERSION=v$version" \
-    PKG_LICENSE=MIT PKG_LICENSE_FILES=LICENSES/MIT.txt PKG_INSTALL=1 \
-    "DEPENDS=+cJSON +libtavolib +libapmib"; do
+openwrt_folder=$source_dir/packaging/openwrt/vlancfg
+buildroot_folder=$source_dir/packaging/buildroot/vlancfg
+openwrt_metadata() {
+    make -f "$1/Makefile" TOPDIR="$sdk_dir/openwrt" "${@:2}" metadata
+}
+buildroot_metadata() {
+    buildroot_make "$1" "$work/metadata" "${@:2}" metadata
+}
+openwrt_metadata=$(openwrt_metadata "$openwrt_folder")
+buildroot_metadata=$(buildroot_metadata "$buildroot_folder" BR2_PACKAGE_LIBTAVOLIB=y BR2_PACKAGE_LIBAPMIB=y)
+for line in "PKG_VERSION=$version" "PKG_SOURCE=vlancfg-$version.tar.zst" PKG_SOURCE_PROTO=git \
+    "PKG_SOURCE_VERSION=v$version" PKG_LICENSE=MIT PKG_LICENSE_FILES=LICENSES/MIT.txt PKG_INSTALL=1 \
+    "DEPENDS=+cJSON +libtavolib +libapmib" PROVIDES=; do
     grep -qxF "$line" <<<"$openwrt_metadata" || fail "openwrt: the package does not declare $line"
 done
 grep -qx 'PKG_MIRROR_HASH=skip' <<<"$openwrt_metadata" && fail "openwrt: PKG_MIRROR_HASH skips the check"
-for line in "VERSION=v$version" SITE_METHOD=git LICENSE=MIT LICENSE_FILES=LICENSES/MIT.txt \
-    INSTALL_STAGING=YES "DEPENDENCIES=cjson libtavolib libapmib"; do
+for line in "VERSION=v$version" "SOURCE=vlancfg-v$version-git4.tar.gz" SITE_METHOD=git LICENSE=MIT \
+    LICENSE_FILES=LICENSES/MIT.txt INSTALL_STAGING=YES "DEPENDENCIES=cjson libtavolib libapmib"; do
     grep -qxF "$line" <<<"$buildroot_metadata" || fail "buildroot: the package does not declare $line"
 done
 [ -f "$source_dir/LICENSES/MIT.txt" ] || fail "the licence file LICENSES/MIT.txt is missing"
 # The firmware's build type and flags win: neither package sets a build type or installs on its own.
-grep -n 'CMAKE_BUILD_TYPE\|^PKG_INSTALL\|Build/InstallDev' "$source_dir/packaging/openwrt/vlancfg/Makefile" &&
+grep -n 'CMAKE_BUILD_TYPE\|^PKG_INSTALL\|Build/InstallDev' "$openwrt_folder/Makefile" &&
     fail "openwrt: the Makefile sets what cmake.mk does"
 grep -n 'CMAKE_BUILD_TYPE' "$buildroot_folder/vlancfg.mk" && fail "buildroot: vlancfg.mk sets a build type"
 # check-package: the banner of 80 hashes, the name, and a blank line after it.
@@ -355,28 +432,40 @@ for line in 'select BR2_PACKAGE_CJSON' 'depends on BR2_INSTALL_LIBSTDCPP' 'depen
     'depends on !BR2_STATIC_LIBS'; do
     grep -qE "^	$line( |$)" "$buildroot_folder/Config.in" || fail "buildroot: Config.in lacks '$line'"
 done
+# With no packages for the platform libraries: OpenWrt's package names them as its own provides
+# (the library check takes them as given), Buildroot's depends on cJSON alone.
+metadata=$(openwrt_metadata "$openwrt_folder" VLANCFG_PLATFORM_DEPENDS=)
+for line in DEPENDS=+cJSON "PROVIDES=libtavolib.so libapmib.so"; do
+    grep -qxF "$line" <<<"$metadata" ||
+        fail "openwrt: with VLANCFG_PLATFORM_DEPENDS= the package does not declare $line"
+done
+metadata=$(buildroot_metadata "$buildroot_folder" 'BR2_PACKAGE_VLANCFG_PLATFORM_PACKAGES=""')
+grep -qxF DEPENDENCIES=cjson <<<"$metadata" ||
+    fail "buildroot: with BR2_PACKAGE_VLANCFG_PLATFORM_PACKAGES=\"\", $(grep DEPEND <<<"$metadata")"
 
-# Each package as its folder stands (the BSP has packages for the platform libraries), then with
-# a module folder of the BSP's own and the platform libraries staged prebuilt, with no package
-# for them. The flash budget holds for -Os builds without hardening: the first runs are checked
-# whole; the others use -O2, OpenWrt's with its default hardening (stack protector,
-# _FORTIFY_SOURCE, full RELRO). Each row: system, run, TARGET_CFLAGS' -O flag, the folder the
-# router's root file system is in, the module folder, and then the system's own arguments.
-openwrt_flags="-fstack-protector -D_FORTIFY_SOURCE=1"
-buildroot_flags="-D_LARGEFILE_SOURCE -D_LARGEFILE64_SOURCE -D_FILE_OFFSET_BITS=64"
+# Each package built as a firmware build runs it: with the system's defaults and packages for the
+# platform libraries (the folder as it stands), then with a module folder of the BSP's own, the
+# platform libraries prebuilt in staging with no package for them (OpenWrt: the router gets them
+# from the build's files/; Buildroot: BR2_TOOLCHAIN_EXTRA_LIBS copies them from the toolchain's
+# sysroot) and the flags the flash budget holds: -Os, no hardening. Each row: system, run, the
+# .config (defaults or unhardened), TARGET_CFLAGS' -O flag, the folder the router's root file
+# system is in, the module folder, then the BSP's own settings, separated by ";".
 package_runs=(
-    "openwrt|openwrt|-Os|root|/usr/lib|-Os -pipe||"
-    "openwrt|openwrt-prebuilt|-O2|root|/usr/lib/web/modules|-O2 -pipe $openwrt_flags|-Wl,-z,now -Wl,-z,relro|VLANCFG_PLATFORM_DEPENDS= VLANCFG_MODULE_DIR=/usr/lib/web/modules"
-    "buildroot|buildroot|-Os|target|/usr/lib|$buildroot_flags -Os -g0||"
-    "buildroot|buildroot-prebuilt|-O2|target|/usr/lib/web/modules|$buildroot_flags -O2||BR2_PACKAGE_VLANCFG_PLATFORM_PACKAGES=\"\" BR2_PACKAGE_VLANCFG_MODULE_DIR=\"/usr/lib/web/modules\""
+    "openwrt|openwrt|defaults|-Os|root|/usr/lib|"
+    "openwrt|openwrt-prebuilt|unhardened|-Os|root|/usr/lib/web/modules|VLANCFG_PLATFORM_DEPENDS=;VLANCFG_MODULE_DIR=/usr/lib/web/modules"
+    "buildroot|buildroot|defaults|-O2|target|/usr/lib|BR2_PACKAGE_LIBTAVOLIB=y;BR2_PACKAGE_LIBAPMIB=y"
+    "buildroot|buildroot-prebuilt|unhardened|-Os|target|/usr/lib/web/modules|BR2_PACKAGE_VLANCFG_PLATFORM_PACKAGES=\"\";BR2_PACKAGE_VLANCFG_MODULE_DIR=\"/usr/lib/web/modules\";BR2_TOOLCHAIN_EXTRA_LIBS=\"libtavolib.so* libapmib.so*\""
 )
 for run in "${package_runs[@]}"; do
-    IFS='|' read -r system name optimisation router module_dir cflags ldflags assignments <<<"$run"
-    read -r -a assignments <<<"$assignments"
+    IFS='|' read -r system name config optimisation router module_dir assignments <<<"$run"
+    IFS=';' read -r -a assignments <<<"$assignments"
+    config_name=${system}_$config[@]
     if [ "$system" = openwrt ]; then
-        openwrt_build "$name" "$cflags" "$ldflags" "${assignments[@]}" && built=1 || built=0
+        platform="libtavolib libapmib"
+        [[ " ${assignments[*]} " == *" VLANCFG_PLATFORM_DEPENDS= "* ]] && platform=
+        openwrt_build "$name" "$platform" "${!config_name}" "${assignments[@]}" && built=1 || built=0
     else
-        buildroot_build "$name" "$cflags" "${assignments[@]}" && built=1 || built=0
+        buildroot_build "$name" all "${!config_name}" "${assignments[@]}" && built=1 || built=0
     fi
     if [ $built = 0 ]; then
         fail "$name: the package build failed; the end of its log:"
@@ -384,32 +473,144 @@ for run in "${package_runs[@]}"; do
         continue
     fi
     check_lines "$name" "$work/$name/log" "$optimisation"
+    # OpenWrt's cJSON comes through its pkg-config wrapper, with no pkg-config variables set.
+    if [ "$system" = openwrt ] && ! took "$name" | grep -q 'from pkg-config libcjson'; then
+        fail "$name: took $(took "$name"), not pkg-config's libcjson through OpenWrt's wrapper"
+    fi
     module=$work/$name/$router$module_dir/libvlancfg.so
     [ -e "$module" ] || fail "$name: the router gets no ${module_dir#/}/libvlancfg.so"
     # OpenWrt's package holds the module alone; Buildroot's target gets the headers too, which
-    # its finalize step removes.
+    # its finalize step removes, and the platform libraries, from their packages or the toolchain.
     if [ "$system" = openwrt ] && [ "$(files_under "$work/$name/root")" != ".$module_dir/libvlancfg.so " ]; then
         fail "$name: the router gets $(files_under "$work/$name/root")"
     fi
+    if [ "$system" = buildroot ]; then
+        for library in "$tavolib" "$apmib"; do
+            [ -e "$work/$name/target/usr/lib/$(basename "$library")" ] ||
+                fail "$name: the router gets no usr/lib/$(basename "$library")"
+        done
+    fi
     check_staging "$name" "$work/$name/staging" "$module_dir"
-    if [ "$optimisation" = -Os ]; then
-        sysroot_args=
-        [ "$system" = buildroot ] && sysroot_args=--sysroot="$work/$name/staging"
+    sysroot_args=
+    [ "$system" = buildroot ] && sysroot_args=--sysroot="$work/$name/staging"
+    if [ "$config" = unhardened ]; then
         check_module "$name" "$module" "$work/$name/staging" "$work/$name/staging/usr/include" \
             $sysroot_args
     fi
+    "$triple-strip" --strip-all -o "$work/$name/stripped" "$module"
+    echo "size: $system $config ($name): $(stat -c %s "$work/$name/stripped") bytes stripped"
 done
-for line in "openwrt VLANCFG_PLATFORM_DEPENDS= DEPENDS=+cJSON" \
-    'buildroot BR2_PACKAGE_VLANCFG_PLATFORM_PACKAGES="" DEPENDENCIES=cjson'; do
-    read -r system assignment expected <<<"$line"
+
+# The module's size as each system builds it with its defaults and with some of them changed
+# (the size table of docs/firmware.md): RUN, then the changes to the .config, separated by ";": OLD/NEW in
+# place of a default, NAME+=FLAGS added to a setting.
+page_size=-Wl,-z,max-page-size=4096
+size_runs=(
+    "openwrt|openwrt-page-size|CONFIG_EXTRA_OPTIMIZATION+=$page_size"
+    "openwrt|openwrt-relro-none|CONFIG_PKG_RELRO_FULL=y/CONFIG_PKG_RELRO_NONE=y"
+    "openwrt|openwrt-ssp-fortify-none|CONFIG_PKG_CC_STACKPROTECTOR_REGULAR=y/CONFIG_PKG_CC_STACKPROTECTOR_NONE=y;CONFIG_PKG_FORTIFY_SOURCE_1=y/CONFIG_PKG_FORTIFY_SOURCE_NONE=y"
+    "buildroot|buildroot-optimize-s|BR2_OPTIMIZE_2=y/BR2_OPTIMIZE_S=y"
+    "buildroot|buildroot-page-size|BR2_TARGET_LDFLAGS+=$page_size"
+    "buildroot|buildroot-relro-none|BR2_RELRO_FULL=y/BR2_RELRO_NONE=y"
+    "buildroot|buildroot-ssp-fortify-none|BR2_SSP_STRONG=y/BR2_SSP_NONE=y;BR2_FORTIFY_SOURCE_1=y/BR2_FORTIFY_SOURCE_NONE=y"
+)
+for run in "${size_runs[@]}"; do
+    IFS='|' read -r system name changes <<<"$run"
+    config_name=${system}_defaults[@]
+    config=("${!config_name}")
+    IFS=';' read -r -a changes <<<"$changes"
+    for change in "${changes[@]}"; do
+        if [[ $change == *+=* ]]; then
+            key=${change%%+=*}
+            index=0
+            while [ $index -lt ${#config[@]} ] && [[ ${config[index]} != "$key="* ]]; do
+                index=$((index + 1))
+            done
+            config[index]="${config[index]:-$key=} ${change#*+=}"
+        else
+            config=("${config[@]/#${change%%/*}/${change#*/}}")
+        fi
+    done
     if [ "$system" = openwrt ]; then
-        metadata=$("${openwrt[@]}" "$assignment" metadata)
+        openwrt_build "$name" "libtavolib libapmib" "${config[@]}" && built=1 || built=0
+        module=$work/$name/root/usr/lib/libvlancfg.so
     else
-        metadata=$("${buildroot[@]}" "$assignment" metadata)
+        buildroot_build "$name" all "${config[@]}" BR2_PACKAGE_LIBTAVOLIB=y BR2_PACKAGE_LIBAPMIB=y &&
+            built=1 || built=0
+        module=$work/$name/target/usr/lib/libvlancfg.so
     fi
-    grep -qxF "$expected" <<<"$metadata" ||
-        fail "$system: with $assignment, $(grep DEPEND <<<"$metadata"), expected $expected"
+    if [ $built = 0 ]; then
+        fail "$name: the package build failed; the end of its log:"
+        tail -n 20 "$work/$name/log" >&2
+        continue
+    fi
+    "$triple-strip" --strip-all -o "$work/$name/stripped" "$module"
+    echo "size: $system defaults with ${changes[*]#*/}: $(stat -c %s "$work/$name/stripped") bytes stripped"
 done
+
+# What the real systems refuse. OpenWrt: a library the module needs that no dependency provides
+# and the package does not name, here libapmib.so prebuilt beside a package of libtavolib.so,
+# stops the build before packing. Buildroot: a platform package that is not enabled, or that
+# the tree does not have, stops make before anything is built, naming the option and the package,
+# in a firmware build (all) and in `make vlancfg` (install). Each row: system, run, the tree's
+# platform packages (OpenWrt) or goal (Buildroot), then the settings, separated by ";", and the
+# lines the log must hold, separated by "|".
+option=BR2_PACKAGE_VLANCFG_PLATFORM_PACKAGES
+refused_runs=(
+    "openwrt|openwrt-unprovided|libtavolib|VLANCFG_PLATFORM_DEPENDS=+libtavolib|Package vlancfg is missing dependencies for the following libraries:|libapmib.so"
+    "buildroot|buildroot-not-enabled|all||$option names libtavolib, but BR2_PACKAGE_LIBTAVOLIB is not enabled"
+    "buildroot|buildroot-not-enabled-alone|install||$option names libtavolib, but BR2_PACKAGE_LIBTAVOLIB is not enabled"
+    "buildroot|buildroot-no-such-package|all|$option=\"libtavolib libplatform\";BR2_PACKAGE_LIBTAVOLIB=y|$option names libplatform, but BR2_PACKAGE_LIBPLATFORM is not enabled"
+)
+for run in "${refused_runs[@]}"; do
+    IFS='|' read -r system name how assignments expected <<<"$run"
+    IFS=';' read -r -a assignments <<<"$assignments"
+    if [ "$system" = openwrt ]; then
+        openwrt_build "$name" "$how" "${openwrt_unhardened[@]}" "${assignments[@]}" && built=1 || built=0
+    else
+        buildroot_build "$name" "$how" "${buildroot_unhardened[@]}" "${assignments[@]}" && built=1 || built=0
+        if compgen -G "$work/$name/build/vlancfg-*" >/dev/null; then
+            fail "$name: make built before it stopped"
+        fi
+    fi
+    [ $built = 1 ] && fail "$name: the build went through"
+    IFS='|' read -r -a expected <<<"$expected"
+    said=1
+    for line in "${expected[@]}"; do
+        if ! grep -qF -- "$line" "$work/$name/log"; then
+            fail "$name: the log does not say '$line'; its end:"
+            tail -n 5 "$work/$name/log" >&2
+            said=0
+        fi
+    done
+    [ $built = 0 ] && [ $said = 1 ] && echo "$name: stopped: ${expected[*]}"
+done
+
+# A commit id in place of the tag, as the README and the folders' comments have it. OpenWrt: the
+# Makefile's commit lines (PKG_SOURCE_DATE, PKG_SOURCE_VERSION) in place of PKG_VERSION and the
+# tag's; the version and the tarball are named after the date and the commit. Buildroot: the
+# commit in VLANCFG_VERSION and in the name of vlancfg.hash's tarball line, whose hash the first
+# download prints; then the download passes its check.
+commit=0123456789abcdef0123456789abcdef01234567
+commit_date=2027-01-05
+folder=$(package_copy openwrt openwrt-commit)
+sed -i -e '/^PKG_VERSION:=/d' -e '/^PKG_SOURCE_VERSION:=v/d' \
+    -e "s/^#PKG_SOURCE_DATE:=.*/PKG_SOURCE_DATE:=$commit_date/" \
+    -e "s/^#PKG_SOURCE_VERSION:=.*/PKG_SOURCE_VERSION:=$commit/" "$folder/Makefile"
+metadata=$(openwrt_metadata "$folder")
+for line in "PKG_VERSION=2027.01.05~${commit:0:8}" "PKG_SOURCE=vlancfg-2027.01.05~${commit:0:8}.tar.zst" \
+    "PKG_SOURCE_VERSION=$commit"; do
+    grep -qxF "$line" <<<"$metadata" || fail "openwrt-commit: the package does not declare $line"
+done
+folder=$(package_copy buildroot buildroot-commit)
+sed -i "s/^VLANCFG_VERSION = .*/VLANCFG_VERSION = $commit/" "$folder/vlancfg.mk"
+sed -i "s/  vlancfg-v$version-git4\.tar\.gz\$/  vlancfg-$commit-git4.tar.gz/" "$folder/vlancfg.hash"
+make_sysroot package "$work/buildroot-commit/staging"
+if buildroot_hash "$folder" "$work/buildroot-commit" BR2_PACKAGE_LIBTAVOLIB=y BR2_PACKAGE_LIBAPMIB=y; then
+    echo "buildroot-commit: $(tail -n 1 "$work/buildroot-commit/source.log")"
+else
+    fail "buildroot-commit: the download of the commit failed: $(grep ERROR "$work/buildroot-commit/source.log" | head -n 1)"
+fi
 echo "packages: OpenWrt and Buildroot built, staged and installed"
 
 for form in package package-relative pc bare flat; do

@@ -1,11 +1,16 @@
 # SPDX-FileCopyrightText: the vlancfg authors
 # SPDX-License-Identifier: MIT
 # OpenWrt's include/cmake.mk as it configures, builds and installs a package, for the SDK test: in
-# the package's build folder (in source), with the toolchain's compilers, Release with release
-# flags of -DNDEBUG alone (TARGET_CFLAGS set the optimisation), prefix /usr, CMAKE_FIND_ROOT_PATH
-# on staging and the toolchain, then DESTDIR into PKG_INSTALL_DIR; CMAKE_INSTALL stages all of it.
-# MAKE_FLAGS is OpenWrt's (V=s builds pass VERBOSE=1 through it).
+# the package's build folder (in source), with the toolchain's compilers and Ninja, Release
+# (RelWithDebInfo with CONFIG_DEBUG) with release flags of -DNDEBUG alone (TARGET_CFLAGS set the
+# optimisation), TARGET_CPPFLAGS folded into the compile flags, prefix /usr, CMAKE_FIND_ROOT_PATH
+# on staging and the toolchain, programs from the host only, no pkg-config settings (its wrapper
+# has them), then DESTDIR into PKG_INSTALL_DIR; CMAKE_INSTALL stages all of it. V=sc builds
+# (OPENWRT_VERBOSE) show Ninja's commands; NINJA_JOBS is the test's share of the machine.
 PKG_INSTALL:=1
+TARGET_CFLAGS += $(TARGET_CPPFLAGS) $(EXTRA_CPPFLAGS)
+TARGET_CXXFLAGS += $(TARGET_CPPFLAGS) $(EXTRA_CPPFLAGS)
+NINJA = ninja $(if $(findstring c,$(OPENWRT_VERBOSE)),-v) $(if $(NINJA_JOBS),-j$(NINJA_JOBS))
 
 CMAKE_BINARY_DIR = $(PKG_BUILD_DIR)$(if $(CMAKE_BINARY_SUBDIR),/$(CMAKE_BINARY_SUBDIR))
 CMAKE_SOURCE_DIR = $(PKG_BUILD_DIR)$(if $(CMAKE_SOURCE_SUBDIR),/$(CMAKE_SOURCE_SUBDIR))
@@ -25,14 +30,13 @@ define Build/Configure/Default
 		CFLAGS="$(TARGET_CFLAGS) $(EXTRA_CFLAGS)" \
 		CXXFLAGS="$(TARGET_CXXFLAGS) $(EXTRA_CXXFLAGS)" \
 		LDFLAGS="$(TARGET_LDFLAGS) $(EXTRA_LDFLAGS)" \
-		PKG_CONFIG_LIBDIR="$(STAGING_DIR)/usr/lib/pkgconfig" \
-		PKG_CONFIG_SYSROOT_DIR="$(STAGING_DIR)" \
 		cmake \
+			-G Ninja \
 			--no-warn-unused-cli \
 			-DCMAKE_SYSTEM_NAME=Linux \
 			-DCMAKE_SYSTEM_VERSION=1 \
 			-DCMAKE_SYSTEM_PROCESSOR=$(ARCH) \
-			-DCMAKE_BUILD_TYPE=Release \
+			-DCMAKE_BUILD_TYPE=$(if $(CONFIG_DEBUG),RelWithDebInfo,Release) \
 			-DCMAKE_C_FLAGS_RELEASE="-DNDEBUG" \
 			-DCMAKE_CXX_FLAGS_RELEASE="-DNDEBUG" \
 			-DCMAKE_C_COMPILER="$(CMAKE_C_COMPILER)" \
@@ -45,7 +49,7 @@ define Build/Configure/Default
 			-DCMAKE_NM="$(CMAKE_NM)" \
 			-DCMAKE_RANLIB="$(CMAKE_RANLIB)" \
 			-DCMAKE_FIND_ROOT_PATH="$(CMAKE_FIND_ROOT_PATH)" \
-			-DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=BOTH \
+			-DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER \
 			-DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
 			-DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
 			-DCMAKE_STRIP=: \
@@ -65,11 +69,11 @@ define Build/Configure/Default
 endef
 
 define Build/Compile/Default
-	$(MAKE) -C $(CMAKE_BINARY_DIR) $(MAKE_FLAGS)
+	$(NINJA) -C $(CMAKE_BINARY_DIR)
 endef
 
 define Build/Install/Default
-	$(MAKE) -C $(CMAKE_BINARY_DIR) $(MAKE_FLAGS) DESTDIR="$(PKG_INSTALL_DIR)" install
+	DESTDIR="$(PKG_INSTALL_DIR)" $(NINJA) -C $(CMAKE_BINARY_DIR) install
 endef
 
 define Build/InstallDev/cmake
