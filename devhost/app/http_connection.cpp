@@ -71,7 +71,7 @@ HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const asio::ip::add
 
 HttpConnection::~HttpConnection()
 {
-    if (counted_)
+    if (phase_ != Phase::CLOSED)
         --context_.open;
     if (context_.registry.remove(this) && context_.lastOneGone)
         context_.lastOneGone();
@@ -80,7 +80,6 @@ HttpConnection::~HttpConnection()
 void HttpConnection::start()
 {
     lastActive_ = std::chrono::steady_clock::now();
-    counted_ = true;
     ++context_.open;
     context_.registry.add(shared_from_this());
     awaitHead();
@@ -231,10 +230,7 @@ void HttpConnection::closeNow()
     if (phase_ == Phase::CLOSED)
         return;
     phase_ = Phase::CLOSED;
-    if (counted_) {
-        counted_ = false;
-        --context_.open;
-    }
+    --context_.open;
     deadline_.cancel();
     error_code ec;
     socket_.close(ec);
