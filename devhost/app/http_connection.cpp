@@ -57,16 +57,6 @@ asio::ip::address plainAddress(const asio::ip::address &address)
     return address;
 }
 
-// A head refused before it was routed, by what its request line shows so far (a request line
-// too long for the log is left out of it, all but its method).
-RoutedRequest refusedHead(const std::string &in, const RequestRead &read, HttpAnswer refusal)
-{
-    std::string method;
-    std::string target;
-    requestLineOf(in, read, &method, &target);
-    return refusedUnread(method, refusal.status == 414 ? "" : pathOf(target), std::move(refusal));
-}
-
 } // namespace
 
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const asio::ip::address &peer,
@@ -81,7 +71,7 @@ HttpConnection::HttpConnection(asio::ip::tcp::socket socket, const asio::ip::add
 
 HttpConnection::~HttpConnection()
 {
-    if (counted_)
+    if (phase_ != Phase::CLOSED)
         --context_.open;
     if (context_.registry.remove(this) && context_.lastOneGone)
         context_.lastOneGone();
@@ -90,7 +80,6 @@ HttpConnection::~HttpConnection()
 void HttpConnection::start()
 {
     lastActive_ = std::chrono::steady_clock::now();
-    counted_ = true;
     ++context_.open;
     context_.registry.add(shared_from_this());
     awaitHead();
@@ -121,7 +110,7 @@ void HttpConnection::read()
         return;
     case ReadState::REFUSED:
         if (head)
-            routed_ = refusedHead(in_, read_, refusal);
+            routed_ = refusedUnread(in_, read_, refusal);
         refuse(refusal);
         return;
     case ReadState::DONE:
@@ -150,15 +139,16 @@ void HttpConnection::startBody()
         return;
     }
     // The client waits for this before it sends its body.
-    interim_.emplace(http::status::continue_, 11);
-    http::async_write(socket_, *interim_, [self = shared_from_this()](error_code ec, size_t) {
-        if (self->phase_ != Phase::BODY)
-            return;
-        if (ec)
-            self->closeNow();
-        else
-            self->read();
-    });
+    static constexpr char CONTINUE[] = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(socket_, asio::buffer(CONTINUE, sizeof CONTINUE - 1),
+                      [self = shared_from_this()](error_code ec, size_t) {
+                          if (self->phase_ != Phase::BODY)
+                              return;
+                          if (ec)
+                              self->closeNow();
+                          else
+                              self->read();
+                      });
 }
 
 void HttpConnection::answer()
@@ -240,10 +230,7 @@ void HttpConnection::closeNow()
     if (phase_ == Phase::CLOSED)
         return;
     phase_ = Phase::CLOSED;
-    if (counted_) {
-        counted_ = false;
-        --context_.open;
-    }
+    --context_.open;
     deadline_.cancel();
     error_code ec;
     socket_.close(ec);
@@ -269,33 +256,29 @@ void HttpConnection::readMore()
                             });
 }
 
-// The one deadline of the phase: a later arm, an answer or a close overtakes it.
+// The one deadline of the phase: a later arm, an answer or a close overtakes it. When it passes,
+// the pending read or write ends, its handler stale, and what to do is decided here.
 void HttpConnection::arm(std::chrono::milliseconds timeout)
 {
     deadline_.expires_after(timeout);
     deadline_.async_wait([weak = weak_from_this()](error_code ec) {
         auto self = weak.lock();
-        if (!ec && self && self->deadline_.expiry() <= asio::steady_timer::clock_type::now())
-            self->onDeadline();
+        if (ec || !self || self->deadline_.expiry() > asio::steady_timer::clock_type::now())
+            return;
+        error_code cancelled;
+        self->socket_.cancel(cancelled);
+        if (self->phase_ == Phase::HEAD && !self->in_.empty()) {
+            const HttpAnswer late =
+                errorAnswer(408, "the request head did not arrive in full within " +
+                                     durationText(self->context_.deadlines.head));
+            self->routed_ = refusedUnread(self->in_, self->read_, late);
+            self->refuse(late);
+        } else if (self->phase_ == Phase::BODY) {
+            self->refuse(errorAnswer(408));
+        } else {
+            self->closeNow();
+        }
     });
-}
-
-// The pending read or write ends, its handler stale: what to do is decided here.
-void HttpConnection::onDeadline()
-{
-    const Phase phase = phase_;
-    error_code ec;
-    socket_.cancel(ec);
-    if (phase == Phase::HEAD && !in_.empty()) {
-        const HttpAnswer late = errorAnswer(408, "the request head did not arrive in full within " +
-                                                     durationText(context_.deadlines.head));
-        routed_ = refusedHead(in_, read_, late);
-        refuse(late);
-    } else if (phase == Phase::BODY) {
-        refuse(errorAnswer(408));
-    } else {
-        closeNow();
-    }
 }
 
 } // namespace devhost

@@ -56,22 +56,19 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>
     void closeGracefully();
     void readMore();
     void arm(std::chrono::milliseconds timeout);
-    void onDeadline();
 
     boost::asio::ip::tcp::socket socket_;
     boost::asio::steady_timer deadline_; // of what the current phase waits for
     ConnectionContext &context_;
     SiteNames site_;
-    std::string remote_; // the client's address, for the log
-    Phase phase_ = Phase::HEAD;
-    bool counted_ = false; // in the context's count of open connections
+    std::string remote_;        // the client's address, for the log
+    Phase phase_ = Phase::HEAD; // from start(), counted open in the context until CLOSED
     std::chrono::steady_clock::time_point lastActive_;
     std::array<char, 16384> chunk_;
     std::string in_;   // received and not yet taken: the rest of a head, a body, the next request
     RequestRead read_; // its head, and its body as it comes
     RoutedRequest routed_; // what the request being read or answered asks for
     std::optional<boost::beast::http::response<boost::beast::http::string_body>> out_;
-    std::optional<boost::beast::http::response<boost::beast::http::empty_body>> interim_;
 };
 
 } // namespace devhost

@@ -28,11 +28,6 @@ constexpr int LISTEN_BACKLOG = 128;
 // Out of descriptors, for instance: try again shortly rather than spin.
 constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(50);
 
-unsigned hookThreadCount()
-{
-    return std::max(4u, std::thread::hardware_concurrency());
-}
-
 } // namespace
 
 void raiseDescriptorLimit()
@@ -54,8 +49,9 @@ size_t connectionCap()
 }
 
 HttpListener::HttpListener(HttpRoutes &routes, Deadlines deadlines)
-    : hookThreads_(hookThreadCount()), context_(routes, io_, hookThreads_, deadlines),
-      acceptor_(io_), acceptPause_(io_), abandon_(io_)
+    : hookThreads_(std::max(4u, std::thread::hardware_concurrency())),
+      context_(routes, io_, hookThreads_, deadlines), acceptor_(io_), acceptPause_(io_),
+      abandon_(io_)
 {
     // The last connection gone, a stopping host need not wait out the rest of the second.
     context_.lastOneGone = [this] {

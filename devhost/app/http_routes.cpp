@@ -48,10 +48,9 @@ const char *contentTypeOf(const std::string &name)
     return "application/octet-stream";
 }
 
-HttpAnswer jsonAnswer(int status, const std::string &body)
+HttpAnswer jsonAnswer(const std::string &body)
 {
     HttpAnswer answer;
-    answer.status = status;
     answer.body = body;
     return answer;
 }
@@ -68,13 +67,6 @@ std::string hookList()
         cJSON_AddItemToArray(hooks, entry);
     }
     return printedJson(root);
-}
-
-// The query as sent: the fields are decoded strictly, by collectFields.
-std::string rawQuery(const std::string &target)
-{
-    size_t mark = target.find('?');
-    return mark == std::string::npos ? "" : target.substr(mark + 1);
 }
 
 std::vector<std::string> valuesOf(const RequestHead &head, http::field name)
@@ -127,6 +119,24 @@ bool keepsAlive(const RequestHead &head)
     return !close && (head.version() >= 11 || keep);
 }
 
+// The request's path, percent-decoded, without its query.
+std::string pathOf(const std::string &target)
+{
+    const std::string path = target.substr(0, target.find('?'));
+    std::string decoded;
+    for (size_t i = 0; i < path.size(); ++i) {
+        int high = path[i] == '%' && i + 2 < path.size() ? hexValue(path[i + 1]) : -1;
+        int low = high >= 0 ? hexValue(path[i + 2]) : -1;
+        if (low < 0) {
+            decoded += path[i];
+            continue;
+        }
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
+}
+
 } // namespace
 
 HttpRoutes::HttpRoutes(HookRunner &runner) : runner_(runner)
@@ -168,7 +178,9 @@ RoutedRequest HttpRoutes::route(const RequestHead &head, unsigned long long body
     if (path.compare(0, HOOK_PREFIX.size(), HOOK_PREFIX) == 0) {
         request.target = RoutedRequest::Target::HOOK;
         request.hook = runner_.hookNamed(path.substr(HOOK_PREFIX.size()));
-        request.query = rawQuery(target);
+        // As sent: the fields are decoded strictly, by collectFields.
+        const size_t mark = target.find('?');
+        request.query = mark == std::string::npos ? "" : target.substr(mark + 1);
         auto contentType = head.find(http::field::content_type);
         if (contentType != head.end())
             request.contentType = std::string(contentType->value());
@@ -222,9 +234,9 @@ HttpAnswer HttpRoutes::answer(const RoutedRequest &request)
     case RoutedRequest::Target::HOOK:
         return runner_.run(request.hook, request.fields);
     case RoutedRequest::Target::HOOK_LIST:
-        return request.get ? jsonAnswer(200, hookList()) : errorAnswer(404);
+        return request.get ? jsonAnswer(hookList()) : errorAnswer(404);
     case RoutedRequest::Target::STORE:
-        return jsonAnswer(200, runner_.settingsText());
+        return jsonAnswer(runner_.settingsText());
     case RoutedRequest::Target::FILE: {
         HttpAnswer answer;
         answer.contentType = request.file->type;
@@ -237,30 +249,16 @@ HttpAnswer HttpRoutes::answer(const RoutedRequest &request)
     return errorAnswer(404);
 }
 
-RoutedRequest refusedUnread(const std::string &method, const std::string &path, HttpAnswer refusal)
+RoutedRequest refusedUnread(const std::string &in, const RequestRead &read, HttpAnswer refusal)
 {
+    std::string method;
+    std::string target;
+    requestLineOf(in, read, &method, &target);
     RoutedRequest request;
     request.method = method.empty() ? "-" : method;
-    request.path = path;
+    request.path = refusal.status == 414 ? "" : pathOf(target);
     request.headOnly = method == "HEAD";
     return refused(request, std::move(refusal));
-}
-
-std::string pathOf(const std::string &target)
-{
-    const std::string path = target.substr(0, target.find('?'));
-    std::string decoded;
-    for (size_t i = 0; i < path.size(); ++i) {
-        int high = path[i] == '%' && i + 2 < path.size() ? hexValue(path[i + 1]) : -1;
-        int low = high >= 0 ? hexValue(path[i + 2]) : -1;
-        if (low < 0) {
-            decoded += path[i];
-            continue;
-        }
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return decoded;
 }
 
 } // namespace devhost

@@ -1,9 +1,7 @@
 // SPDX-FileCopyrightText: the vlancfg authors
 // SPDX-License-Identifier: MIT
 // What vlancfg-host answers: the page at /, the hook list at /api, the current settings at /store
-// and every hook at /api/<hook>. A request is routed once, when its head is in: what it asks for
-// becomes one value that every later step reads (its fields once its body is in, its answer, its
-// log line). The connections that carry the requests are in http_connection.h.
+// and every hook at /api/<hook>. The connections that carry the requests are in http_connection.h.
 #pragma once
 
 #include <stddef.h>
@@ -28,8 +26,8 @@ struct StaticFile {
     const char *type;
 };
 
-// One request as routed: what it asks for or why it is refused, and everything the later steps
-// need of it (its fields once its body is in, its answer, its log line).
+// One request, routed once when its head is in: what it asks for or why it is refused, and all
+// that every later step reads of it (its fields once its body is in, its answer, its log line).
 struct RoutedRequest {
     enum class Target { FILE, HOOK_LIST, STORE, HOOK, NOT_FOUND };
     Target target = Target::NOT_FOUND;
@@ -47,8 +45,9 @@ struct RoutedRequest {
     std::optional<HttpAnswer> refusal; // answered so, without going further
 };
 
-// A request refused before its head could be read: what its request line shows, if anything.
-RoutedRequest refusedUnread(const std::string &method, const std::string &path, HttpAnswer refusal);
+// A request refused before its head was routed, by what its request line shows so far in the
+// bytes in (a request line too long for the log is left out of it, all but its method).
+RoutedRequest refusedUnread(const std::string &in, const RequestRead &read, HttpAnswer refusal);
 
 class HttpRoutes
 {
@@ -78,8 +77,5 @@ class HttpRoutes
     HookRunner &runner_;
     std::map<std::string, StaticFile> files_;
 };
-
-// The request's path, percent-decoded, without its query.
-std::string pathOf(const std::string &target);
 
 } // namespace devhost
