@@ -33,7 +33,8 @@ RUN_PACKAGES=(curl)
 
 # The router's CPU: cross compilers for MIPS (both byte orders) and ARM (32-bit hard-float and
 # 64-bit), qemu-user to run their tests, and dpkg-dev for apt-get source (cJSON is built from
-# Debian's source package for every cross build) and dpkg-architecture.
+# Debian's source package for every cross build) and dpkg-architecture; Ninja, which OpenWrt builds
+# with, for the SDK test.
 CROSS_PACKAGES=(g++-mipsel-linux-gnu g++-mips-linux-gnu g++-arm-linux-gnueabihf g++-aarch64-linux-gnu
     qemu-user dpkg-dev ninja-build)
 
