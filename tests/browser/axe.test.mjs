@@ -10,7 +10,7 @@ import { describe, test } from 'node:test';
 
 import {
   LOADED, applyButton, bit, control, firstRadioOnly, hostFor, openPage, useBrowser,
-  waitForStatus,
+  waitForStatus, MODE_2_UNREPORTED
 } from './pages.mjs';
 
 useBrowser();
@@ -78,10 +78,8 @@ describe('axe finds nothing', () => {
 // Operation mode 2 reports no forwarding: the grid's half-ticked and '?' cells and the line that
 // names them.
 test('axe finds nothing with the forwarding unreported (mode 2), desktop and phone', async (t) => {
-  const table = [{ forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
-                 { forwardRule: 1, vid: 30, membermask: bit(3), taggedmask: 0 }];
   for (const viewport of [VIEWS[0].viewport, VIEWS[2].viewport]) {
-    const host = await hostFor(t, { settings: { opMode: 2, vlanEnabled: 1, table } });
+    const host = await hostFor(t, { settings: MODE_2_UNREPORTED });
     const { page } = await openPage(t, host, { viewport });
     await waitForStatus(page, LOADED);
     await page.locator('#matrix-unreported').waitFor();

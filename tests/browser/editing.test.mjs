@@ -8,7 +8,7 @@ import { test } from 'node:test';
 
 import {
   REFRESHED, alertText, applyButton, bit, control, openLoaded, portNotes, rewriteButton,
-  useBrowser, waitForStatus,
+  useBrowser, waitForStatus, MODE_2_UNREPORTED
 } from './pages.mjs';
 
 useBrowser();
@@ -123,12 +123,8 @@ test('Rewrite the stored settings asks, and sends the switch as shown', async (t
 
 test('in mode 2 the ports whose forwarding is not reported are named at load, NAT offered',
      async (t) => {
-  // port1 (WAN) and port2 in the NAT VLAN, port3 a bridge port: the report names neither.
-  const { page, setterRequests } = await openLoaded(t, {
-    opMode: 2, vlanEnabled: 1,
-    table: [{ forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
-            { forwardRule: 1, vid: 30, membermask: bit(3), taggedmask: 0 }],
-  });
+  // The report names neither port2's nor port3's forwarding.
+  const { page, setterRequests } = await openLoaded(t, MODE_2_UNREPORTED);
   assert.equal(await page.locator('#ask-note').innerText(), 'The router does not report NAT ' +
                'or Bridge in operation mode 2: port1 (WAN) and port2 have the NAT ports\' VLAN ' +
                'and may be either. Choose for each, or Take them as NAT.');

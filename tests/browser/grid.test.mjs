@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-  REFRESHED, applyButton, bit, openLoaded, openSeeded, useBrowser, waitForStatus,
+  REFRESHED, applyButton, bit, openLoaded, openSeeded, useBrowser, waitForStatus, MODE_2_UNREPORTED
 } from './pages.mjs';
 
 useBrowser();
@@ -166,13 +166,7 @@ test('the WAN port\'s cells say what an apply adds, not that the router holds it
 
 test('ports whose forwarding no report states are shown where they stand in the grid',
      async (t) => {
-  // Mode 2: port1 (WAN) and port2 have the NAT ports' VLAN (either kind), port3 another (a
-  // bridge, as the page takes it).
-  const { page, setterRequests } = await openLoaded(t, {
-    opMode: 2, vlanEnabled: 1,
-    table: [{ forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
-            { forwardRule: 1, vid: 30, membermask: bit(3), taggedmask: 0 }],
-  });
+  const { page, setterRequests } = await openLoaded(t, MODE_2_UNREPORTED);
   const port2 = cell(page, 'port2', 'NAT VLAN 10');
   assert.equal(await port2.evaluate((b) => b.indeterminate), true);
   const note = 'Marked ?: the router does not report NAT or Bridge in operation mode 2. ' +

@@ -23,6 +23,14 @@ export const REFRESH_TIMEOUT_MS = 10000;
 
 export const bit = (slot) => 1 << (slot - 1);
 
+// Operation mode 2, whose reports state no port's forwarding: port1 (WAN) and port2 in the NAT
+// ports' VLAN (either kind), port3 in another (a bridge, as the page takes it).
+export const MODE_2_UNREPORTED = {
+  opMode: 2, vlanEnabled: 1,
+  table: [{ forwardRule: 0, vid: 10, membermask: bit(1) | bit(2), taggedmask: 0 },
+          { forwardRule: 1, vid: 30, membermask: bit(3), taggedmask: 0 }],
+};
+
 let browser;
 
 // Call once at the top of a test file.
